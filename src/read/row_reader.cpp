@@ -1,0 +1,85 @@
+#include <string.h>
+
+#include "common/xbm_status.h"
+#include "host/host_kernel.h"
+#include "read/xbm_read.h"
+
+namespace {
+
+// XBM puts the leftmost pixel in a value's lowest bit; rows want it in the
+// highest.
+uint8_t reverseBits8(uint32_t value)
+{
+    uint32_t v = value & 0xFFu;
+    v = ((v & 0xF0u) >> 4) | ((v & 0x0Fu) << 4);
+    v = ((v & 0xCCu) >> 2) | ((v & 0x33u) << 2);
+    v = ((v & 0xAAu) >> 1) | ((v & 0x55u) << 1);
+    return static_cast<uint8_t>(v);
+}
+
+} // namespace
+
+int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes,
+                   uint8_t elementType)
+{
+    if (rowBytes != xbmRowBytes(header->width))
+        return FLT_ERR_BAD_BUFFER;
+    if (rowBytes <= 0)
+        return FLT_SUCCESS;
+    memset(row, 0, static_cast<size_t>(rowBytes));
+
+    const bool wide = elementType == 0;
+    const int32_t step = wide ? 2 : 1;
+    char line[XBM_LINE_BUFFER_SIZE];
+    int32_t lineStart = 0;
+    const char *cursor = line;
+    bool needLine = true;
+    bool commaAfterLast = false;
+
+    for (int32_t c = 0; c < rowBytes;) {
+        if (needLine) {
+            const int32_t status = xbmReadLine(handle, line, XBM_LINE_BUFFER_SIZE, &lineStart);
+            if (status != FLT_SUCCESS)
+                return status;
+            cursor = line;
+            needLine = false;
+        }
+
+        const char *end = cursor;
+        const int32_t value = xbmParseInteger(cursor, &end);
+        const char *comma = strchr(cursor, ',');
+        if (end == cursor) {
+            // Not a number (a brace, a comment, a word): skip it with its comma.
+            if (comma != nullptr)
+                cursor = comma + 1;
+            else
+                needLine = true;
+            continue;
+        }
+
+        const uint32_t bits = static_cast<uint32_t>(value);
+        if (wide) {
+            // The value's first 8 pixels, in its low byte, land in byte c.
+            row[c] = reverseBits8(bits);
+            if (c + 1 < rowBytes)
+                row[c + 1] = reverseBits8(bits >> 8);
+        } else {
+            row[c] = reverseBits8(bits);
+        }
+
+        commaAfterLast = comma != nullptr;
+        if (comma != nullptr)
+            cursor = comma + 1;
+        else if (c < rowBytes - 1)
+            needLine = true;
+        c += step;
+    }
+
+    if (commaAfterLast) {
+        // The next row starts right after that comma, even on the same line.
+        const int32_t next = lineStart + static_cast<int32_t>(cursor - line);
+        if (hostSeek(handle, next, HOST_SEEK_SET) < 0)
+            return FLT_ERR_SEEK;
+    }
+    return FLT_SUCCESS;
+}

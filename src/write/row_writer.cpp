@@ -1,0 +1,84 @@
+#include <string.h>
+
+#include "common/xbm_status.h"
+#include "host/host_kernel.h"
+#include "write/xbm_write.h"
+
+namespace {
+
+constexpr int32_t kValueLength = 7; // " 0x%02x ,"
+constexpr char kClosing[] = "}; \n";
+constexpr int32_t kClosingLength = sizeof kClosing - 1;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+uint8_t reverseBits(uint8_t value)
+{
+    uint32_t v = value;
+    v = ((v & 0xF0u) >> 4) | ((v & 0x0Fu) << 4);
+    v = ((v & 0xCCu) >> 2) | ((v & 0x33u) << 2);
+    v = ((v & 0xAAu) >> 1) | ((v & 0x55u) << 1);
+    return static_cast<uint8_t>(v);
+}
+
+bool writeAll(int32_t handle, const char *text, int32_t length)
+{
+    return length == 0 || hostWrite(handle, text, static_cast<uint32_t>(length)) == length;
+}
+
+int32_t stageRow(int32_t handle, char *stage, const uint8_t *row, uint32_t count, uint8_t mask,
+                 bool isLast)
+{
+    int32_t used = 0;
+    stage[used++] = '\n';
+    for (uint32_t i = 0; i < count; ++i) {
+        if (used + kValueLength > XBM_TEXT_BUFFER_SIZE) {
+            if (!writeAll(handle, stage, used))
+                return FLT_ERR_WRITE;
+            used = 0;
+        }
+        const uint8_t value = static_cast<uint8_t>(reverseBits(row[i]) ^ mask);
+        char *out = stage + used;
+        out[0] = ' ';
+        out[1] = '0';
+        out[2] = 'x';
+        out[3] = kHexDigits[value >> 4];
+        out[4] = kHexDigits[value & 0x0F];
+        out[5] = ' ';
+        out[6] = ',';
+        used += kValueLength;
+    }
+
+    if (isLast) {
+        // The closing text takes the place of the row's final comma, or of
+        // its leading line feed when the row has no values.
+        if (used - 1 + kClosingLength > XBM_TEXT_BUFFER_SIZE) {
+            if (!writeAll(handle, stage, used - 1))
+                return FLT_ERR_WRITE;
+            stage[0] = stage[used - 1];
+            used = 1;
+        }
+        memcpy(stage + used - 1, kClosing, kClosingLength);
+        used += kClosingLength - 1;
+    }
+    return writeAll(handle, stage, used) ? FLT_SUCCESS : FLT_ERR_WRITE;
+}
+
+} // namespace
+
+int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row, int32_t rowBytes,
+                    int32_t isLast)
+{
+    const uint8_t mask = header->invert != 0 ? 0xFF : 0x00;
+    char *stage = static_cast<char *>(hostAlloc(XBM_TEXT_BUFFER_SIZE));
+    if (stage == nullptr)
+        return FLT_ERR_TEXT_MEMORY;
+
+    const uint32_t count = xbmRowBytesUnsigned(header->width);
+    int32_t status = FLT_SUCCESS;
+    if (rowBytes < 0 || static_cast<uint32_t>(rowBytes) < count)
+        status = FLT_ERR_BAD_BUFFER;
+    else
+        status = stageRow(handle, stage, row, count, mask, isLast != 0);
+    hostFree(stage);
+    return status;
+}
