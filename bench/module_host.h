@@ -1,0 +1,42 @@
+// A minimal host for the built module: loads it with dlopen and drives
+// fltLoad and fltSave through the POSIX host kernel it links.
+#ifndef BENCH_MODULE_HOST_H
+#define BENCH_MODULE_HOST_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "entry/flt_entry.h"
+
+namespace bench {
+
+struct FilterModule {
+    void *library = nullptr;
+    FltLoadFunction load = nullptr;
+    FltSaveFunction save = nullptr;
+};
+
+// Throws when the module cannot be loaded or lacks an entry point.
+FilterModule openFilterModule(const std::string &path);
+
+struct LoadOutcome {
+    int32_t status = 0;
+    int32_t rows = 0;
+    uint64_t checksum = 0; // foldRow over every delivered row
+};
+
+// Loads path into a width x height bitmap; each row goes to a callback that
+// folds it into a checksum.
+LoadOutcome loadXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height);
+
+// Fills row (rowBytes bytes, most significant bit first) with row index.
+using RowSource = std::function<void(int32_t index, uint8_t *row)>;
+
+// Saves a width x height image whose rows come from source.
+int32_t saveXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height,
+                const RowSource &source);
+
+} // namespace bench
+
+#endif
