@@ -7,16 +7,32 @@ bool isCSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Digit value in bases up to 36; 36 for anything that is no digit.
+// Digit values in bases up to 36, by byte: 0-9, then letters of either case
+// from 10; 36 for anything that is no digit.
+struct DigitTable {
+    uint8_t value[256];
+};
+
+constexpr DigitTable makeDigitTable()
+{
+    DigitTable table{};
+    for (int c = 0; c < 256; ++c) {
+        table.value[c] = 36;
+        if (c >= '0' && c <= '9')
+            table.value[c] = static_cast<uint8_t>(c - '0');
+        else if (c >= 'a' && c <= 'z')
+            table.value[c] = static_cast<uint8_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'Z')
+            table.value[c] = static_cast<uint8_t>(c - 'A' + 10);
+    }
+    return table;
+}
+
+constexpr DigitTable kDigits = makeDigitTable();
+
 uint32_t digitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'z')
-        return static_cast<uint32_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<uint32_t>(c - 'A' + 10);
-    return 36;
+    return kDigits.value[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -40,16 +56,14 @@ int32_t xbmParseInteger(const char *text, const char **end)
     }
 
     const char *digits = p;
-    uint32_t magnitude = 0;
-    bool overflowed = false;
+    // Accumulated in 64 bits: a step that passes UINT32_MAX marks the number
+    // as overflowed, and the sum stops there (it cannot pass 2^38).
+    uint64_t magnitude = 0;
     for (uint32_t digit = digitValue(*p); digit < base; digit = digitValue(*++p)) {
-        if (overflowed)
-            continue;
-        if (magnitude > (UINT32_MAX - digit) / base)
-            overflowed = true;
-        else
+        if (magnitude <= UINT32_MAX)
             magnitude = magnitude * base + digit;
     }
+    const bool overflowed = magnitude > UINT32_MAX;
 
     if (p == digits) {
         if (end)
@@ -61,9 +75,9 @@ int32_t xbmParseInteger(const char *text, const char **end)
     if (negative) {
         if (overflowed || magnitude >= 0x80000000u)
             return INT32_MIN;
-        return -static_cast<int32_t>(magnitude);
+        return -static_cast<int32_t>(static_cast<uint32_t>(magnitude));
     }
     if (overflowed || magnitude > INT32_MAX)
         return INT32_MAX;
-    return static_cast<int32_t>(magnitude);
+    return static_cast<int32_t>(static_cast<uint32_t>(magnitude));
 }
