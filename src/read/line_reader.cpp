@@ -1,6 +1,27 @@
+#include <string.h>
+
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
 #include "read/xbm_read.h"
+
+namespace {
+
+// Whether all eight bytes at text lie in 0x20-0x7E: no byte below 0x20
+// (subtracting 0x20 borrows into its top bit) and none above 0x7E (adding 1
+// carries into its top bit, or the top bit is already set). A borrow or
+// carry can only flag a byte above a byte that is flagged anyway.
+bool allPrintable(const char *text)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kTops = 0x8080808080808080ull;
+    uint64_t word;
+    memcpy(&word, text, sizeof word);
+    const uint64_t control = (word - 0x20 * kOnes) & ~word;
+    const uint64_t high = (word + kOnes) | word;
+    return ((control | high) & kTops) == 0;
+}
+
+} // namespace
 
 int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineStart)
 {
@@ -17,25 +38,40 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineSta
     if (got < 0 || got > chunk)
         return FLT_ERR_READ;
 
-    bool seenText = false;
-    int32_t consumed = -1;
-    for (int32_t i = 0; i < got; ++i) {
+    // Blank bytes ahead of the text: line ends and tabs become spaces.
+    int32_t i = 0;
+    for (; i < got; ++i) {
         const unsigned char byte = static_cast<unsigned char>(buffer[i]);
-        if (byte == '\r' || byte == '\n') {
-            if (seenText) {
+        if (byte == '\r' || byte == '\n' || byte == '\t')
+            buffer[i] = ' ';
+        else if (byte != ' ' && (byte < 0x20 || byte > 0x7E))
+            return FLT_ERR_BAD_CONTENT;
+        else if (byte != ' ')
+            break;
+    }
+
+    // The text: printable bytes pass eight at a time; a tab becomes a space,
+    // a line end becomes the NUL and is consumed, anything else is refused.
+    int32_t consumed = -1;
+    while (i < got && consumed < 0) {
+        if (i + 8 <= got && allPrintable(buffer + i)) {
+            i += 8;
+            continue;
+        }
+        const int32_t stop = i + 8 < got ? i + 8 : got;
+        for (; i < stop; ++i) {
+            const unsigned char byte = static_cast<unsigned char>(buffer[i]);
+            if (byte >= 0x20 && byte <= 0x7E)
+                continue;
+            if (byte == '\t') {
+                buffer[i] = ' ';
+            } else if (byte == '\r' || byte == '\n') {
                 buffer[i] = '\0';
                 consumed = i + 1;
                 break;
+            } else {
+                return FLT_ERR_BAD_CONTENT;
             }
-            buffer[i] = ' ';
-        } else if (byte == '\t') {
-            buffer[i] = ' ';
-        } else if (byte == ' ') {
-            // blanks between words are kept as they are
-        } else if (byte < 0x20 || byte > 0x7E) {
-            return FLT_ERR_BAD_CONTENT;
-        } else {
-            seenText = true;
         }
     }
 
