@@ -8,13 +8,33 @@ namespace {
 
 // XBM puts the leftmost pixel in a value's lowest bit; rows want it in the
 // highest.
+struct ReversedBytes {
+    uint8_t value[256];
+};
+
+constexpr ReversedBytes makeReversedBytes()
+{
+    ReversedBytes table{};
+    for (uint32_t v = 0; v < 256; ++v) {
+        uint32_t r = 0;
+        for (uint32_t bit = 0; bit < 8; ++bit)
+            r |= ((v >> bit) & 1u) << (7 - bit);
+        table.value[v] = static_cast<uint8_t>(r);
+    }
+    return table;
+}
+
+constexpr ReversedBytes kReversed = makeReversedBytes();
+
 uint8_t reverseBits8(uint32_t value)
 {
-    uint32_t v = value & 0xFFu;
-    v = ((v & 0xF0u) >> 4) | ((v & 0x0Fu) << 4);
-    v = ((v & 0xCCu) >> 2) | ((v & 0x33u) << 2);
-    v = ((v & 0xAAu) >> 1) | ((v & 0x55u) << 1);
-    return static_cast<uint8_t>(v);
+    return kReversed.value[value & 0xFFu];
+}
+
+// The first comma at or after text; most values are followed by one at once.
+const char *findComma(const char *text)
+{
+    return *text == ',' ? text : strchr(text, ',');
 }
 
 } // namespace
@@ -47,9 +67,9 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
 
         const char *end = cursor;
         const int32_t value = xbmParseInteger(cursor, &end);
-        const char *comma = strchr(cursor, ',');
         if (end == cursor) {
             // Not a number (a brace, a comment, a word): skip it with its comma.
+            const char *comma = findComma(cursor);
             if (comma != nullptr)
                 cursor = comma + 1;
             else
@@ -67,6 +87,9 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
             row[c] = reverseBits8(bits);
         }
 
+        // The value's text (blanks, sign, digits) holds no comma, so the
+        // first comma after the cursor is the first after the value.
+        const char *comma = findComma(end);
         commaAfterLast = comma != nullptr;
         if (comma != nullptr)
             cursor = comma + 1;
