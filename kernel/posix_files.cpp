@@ -51,11 +51,15 @@ constexpr int32_t kBlocks = 1024;
 using Slot = std::atomic<OpenFile *>;
 std::atomic<Slot *> slotBlocks[kBlocks];
 
+// Unsigned, so that one comparison also turns away negative handles.
+constexpr uint32_t kTrackedHandles = static_cast<uint32_t>(kBlocks) * kSlotsPerBlock;
+
 Slot *slotFor(int32_t handle, bool create)
 {
-    if (handle < 0 || handle >= kBlocks * kSlotsPerBlock)
+    const uint32_t index = static_cast<uint32_t>(handle);
+    if (index >= kTrackedHandles)
         return nullptr;
-    std::atomic<Slot *> &blockSlot = slotBlocks[handle / kSlotsPerBlock];
+    std::atomic<Slot *> &blockSlot = slotBlocks[index / kSlotsPerBlock];
     Slot *block = blockSlot.load(std::memory_order_acquire);
     if (block == nullptr) {
         if (!create)
@@ -68,13 +72,16 @@ Slot *slotFor(int32_t handle, bool create)
         else
             delete[] fresh; // another thread made it first; block holds theirs
     }
-    return &block[handle % kSlotsPerBlock];
+    return &block[index % kSlotsPerBlock];
 }
 
 OpenFile *recordOf(int32_t handle)
 {
-    Slot *slot = slotFor(handle, false);
-    return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+    const uint32_t index = static_cast<uint32_t>(handle);
+    if (index >= kTrackedHandles)
+        return nullptr;
+    Slot *block = slotBlocks[index / kSlotsPerBlock].load(std::memory_order_acquire);
+    return block != nullptr ? block[index % kSlotsPerBlock].load(std::memory_order_acquire) : nullptr;
 }
 
 // Gives a seekable descriptor a record. Without one (no memory, a pipe, a
