@@ -11,14 +11,33 @@ constexpr char kClosing[] = "}; \n";
 constexpr int32_t kClosingLength = sizeof kClosing - 1;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-uint8_t reverseBits(uint8_t value)
+// The text of each row byte as it is written: its bits reversed, as
+// " 0x%02x ,". Complementing a byte complements its reversal too, so an
+// inverted row only looks up the complemented byte.
+struct ValueTexts {
+    char text[256][kValueLength];
+};
+
+constexpr ValueTexts makeValueTexts()
 {
-    uint32_t v = value;
-    v = ((v & 0xF0u) >> 4) | ((v & 0x0Fu) << 4);
-    v = ((v & 0xCCu) >> 2) | ((v & 0x33u) << 2);
-    v = ((v & 0xAAu) >> 1) | ((v & 0x55u) << 1);
-    return static_cast<uint8_t>(v);
+    ValueTexts texts{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t v = 0;
+        for (uint32_t bit = 0; bit < 8; ++bit)
+            v |= ((b >> bit) & 1u) << (7 - bit);
+        char *out = texts.text[b];
+        out[0] = ' ';
+        out[1] = '0';
+        out[2] = 'x';
+        out[3] = kHexDigits[v >> 4];
+        out[4] = kHexDigits[v & 0x0F];
+        out[5] = ' ';
+        out[6] = ',';
+    }
+    return texts;
 }
+
+constexpr ValueTexts kValueTexts = makeValueTexts();
 
 bool writeAll(int32_t handle, const char *text, int32_t length)
 {
@@ -30,22 +49,23 @@ int32_t stageRow(int32_t handle, char *stage, const uint8_t *row, uint32_t count
 {
     int32_t used = 0;
     stage[used++] = '\n';
-    for (uint32_t i = 0; i < count; ++i) {
-        if (used + kValueLength > XBM_TEXT_BUFFER_SIZE) {
+    uint32_t i = 0;
+    while (i < count) {
+        // As many values as the room left holds; a value that does not fit
+        // sends everything staged so far and staging starts over.
+        const uint32_t fit = static_cast<uint32_t>(XBM_TEXT_BUFFER_SIZE - used) / kValueLength;
+        if (fit == 0) {
             if (!writeAll(handle, stage, used))
                 return FLT_ERR_WRITE;
             used = 0;
+            continue;
         }
-        const uint8_t value = static_cast<uint8_t>(reverseBits(row[i]) ^ mask);
+        const uint32_t n = count - i < fit ? count - i : fit;
         char *out = stage + used;
-        out[0] = ' ';
-        out[1] = '0';
-        out[2] = 'x';
-        out[3] = kHexDigits[value >> 4];
-        out[4] = kHexDigits[value & 0x0F];
-        out[5] = ' ';
-        out[6] = ',';
-        used += kValueLength;
+        for (uint32_t k = 0; k < n; ++k, out += kValueLength)
+            memcpy(out, kValueTexts.text[row[i + k] ^ mask], kValueLength);
+        used += static_cast<int32_t>(n) * kValueLength;
+        i += n;
     }
 
     if (isLast) {
