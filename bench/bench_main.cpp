@@ -28,6 +28,9 @@ namespace bench {
 namespace {
 
 constexpr size_t kPlainReadBuffer = 64 * 1024;
+// The row writer hands the kernel pieces of at most 1024 bytes; for 8-bit
+// values a full piece holds 146 values of 7 characters.
+constexpr size_t kWriterPiece = 146 * 7;
 
 double fastest(const std::vector<double> &values)
 {
@@ -75,6 +78,31 @@ bool plainReadLoop(const std::string &path)
     close(fd);
     benchmark::DoNotOptimize(total);
     return got == 0;
+}
+
+// The floor under fltSave: its bytes written in its piece size with one
+// write() each, and nothing else.
+bool plainWriteLoop(const std::string &path, const std::vector<char> &bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t at = 0; at < bytes.size() && ok; at += kWriterPiece) {
+        const size_t n = bytes.size() - at < kWriterPiece ? bytes.size() - at : kWriterPiece;
+        ok = write(fd, bytes.data() + at, n) == static_cast<ssize_t>(n);
+    }
+    return close(fd) == 0 && ok;
+}
+
+std::vector<char> fileBytes(const std::string &path)
+{
+    std::vector<char> bytes(fileSize(path));
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("cannot read " + path);
+    close(fd);
+    return bytes;
 }
 
 // Every reader must deliver the generated image before any time counts.
@@ -216,6 +244,9 @@ int runBenchmarks(int argc, char **argv)
     registerTimed(saveName("fltSave"), savedBytes, savePixels, [&] {
         return saveXbm(module, savedPath, space.saveWidth, space.saveHeight, saveRows) == FLT_SUCCESS;
     });
+    const std::vector<char> savedText = fileBytes(savedPath);
+    registerTimed(saveName("write"), savedBytes, savePixels,
+                  [&savedText] { return plainWriteLoop("write_8000x8000.xbm", savedText); });
     registerTimed(saveName("XWriteBitmapFile"), savedBytes, savePixels,
                   [&x11Writer] { return x11Writer.write("x11_8000x8000.xbm") == 0; });
     registerTimed(saveName("pbmtoxbm"), savedBytes, savePixels, [&space] {

@@ -108,18 +108,19 @@ void printSaveTable(const SummaryReporter &times, const Workspace &space, const 
     };
     const Line lines[] = {{"fltSave (" + std::to_string(savedBytes / 1000000) + " MB)", "fltSave", 0},
                           {x11Writer, "XWriteBitmapFile", 5},
-                          {"pbmtoxbm (from PBM)", "pbmtoxbm", 3}};
+                          {"pbmtoxbm (from PBM)", "pbmtoxbm", 3},
+                          {"write() of fltSave's text, 1022 B each", "write", -1}};
     for (const Line &line : lines) {
         const double seconds = times.best(saveName(line.name));
         char ms[32] = "-";
         if (seconds > 0)
             std::snprintf(ms, sizeof ms, "%.1f", seconds * 1e3);
-        std::string target = "";
+        std::string target = line.target < 0 ? "(floor)" : "";
         if (line.target > 0)
             target = ">=" + std::to_string(static_cast<int>(line.target)) + " " +
                      verdict(seconds, ours, line.target);
         std::printf("%-34s %9s %9s | %11sx %6s\n", line.label.c_str(), rate(pixels, seconds).c_str(), ms,
-                    line.target > 0 ? ratio(seconds, ours).c_str() : "1.00", target.c_str());
+                    line.target != 0 ? ratio(seconds, ours).c_str() : "1.00", target.c_str());
     }
 }
 

@@ -35,37 +35,10 @@ uint32_t digitValue(char c)
     return kDigits.value[static_cast<unsigned char>(c)];
 }
 
-// The usual XBM value: spaces, "0x" or "0X", one to seven hex digits (at
-// most 0x0FFFFFFF, so no overflow or saturation can arise). Returns false,
-// having stored nothing, for any other text.
-bool parseShortHex(const char *text, int32_t *value, const char **end)
-{
-    const char *p = text;
-    while (*p == ' ')
-        ++p;
-    if (p[0] != '0' || (p[1] | 0x20) != 'x')
-        return false;
-    p += 2;
-    const char *digits = p;
-    uint32_t sum = 0;
-    for (uint32_t digit = digitValue(*p); digit < 16 && p - digits < 7; digit = digitValue(*++p))
-        sum = sum * 16 + digit;
-    if (p == digits || digitValue(*p) < 16)
-        return false;
-    *value = static_cast<int32_t>(sum);
-    if (end)
-        *end = p;
-    return true;
-}
-
 } // namespace
 
 int32_t xbmParseInteger(const char *text, const char **end)
 {
-    int32_t quick;
-    if (parseShortHex(text, &quick, end))
-        return quick;
-
     const char *p = text;
     while (isCSpace(*p))
         ++p;

@@ -31,6 +31,61 @@ uint8_t reverseBits8(uint32_t value)
     return kReversed.value[value & 0xFFu];
 }
 
+// Hex digit values by byte, 16 for any other byte: a lookup, because a
+// test for digit or letter would branch unpredictably on random pixels.
+struct HexDigits {
+    uint8_t value[256];
+};
+
+constexpr HexDigits makeHexDigits()
+{
+    HexDigits table{};
+    for (int c = 0; c < 256; ++c) {
+        table.value[c] = 16;
+        if (c >= '0' && c <= '9')
+            table.value[c] = static_cast<uint8_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            table.value[c] = static_cast<uint8_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            table.value[c] = static_cast<uint8_t>(c - 'A' + 10);
+    }
+    return table;
+}
+
+constexpr HexDigits kHexDigits = makeHexDigits();
+
+uint32_t hexDigit(char c)
+{
+    return kHexDigits.value[static_cast<unsigned char>(c)];
+}
+
+// Nearly every value is spaces, "0x" or "0X" and a few hex digits. With one
+// to seven digits xbmParseInteger reads the same number (overflow and
+// saturation need eight or more), so this short way, which the compiler
+// can inline, takes those; false, with nothing stored, sends the text to
+// xbmParseInteger.
+bool readShortHex(const char *text, uint32_t *value, const char **end)
+{
+    const char *p = text;
+    while (*p == ' ')
+        ++p;
+    if (p[0] != '0' || (p[1] | 0x20) != 'x')
+        return false;
+    p += 2;
+    const char *digits = p;
+    uint32_t sum = 0;
+    uint32_t digit;
+    while ((digit = hexDigit(*p)) < 16 && p - digits < 7) {
+        sum = sum * 16 + digit;
+        ++p;
+    }
+    if (p == digits || digit < 16)
+        return false;
+    *value = sum;
+    *end = p;
+    return true;
+}
+
 // The first comma at or after text; most values are followed by one at once.
 const char *findComma(const char *text)
 {
@@ -65,8 +120,13 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
             needLine = false;
         }
 
-        const char *end = cursor;
-        const int32_t value = xbmParseInteger(cursor, &end);
+        const char *end;
+        uint32_t bits;
+        if (!readShortHex(cursor, &bits, &end)) {
+            const char *parsedEnd = cursor;
+            bits = static_cast<uint32_t>(xbmParseInteger(cursor, &parsedEnd));
+            end = parsedEnd;
+        }
         if (end == cursor) {
             // Not a number (a brace, a comment, a word): skip it with its comma.
             const char *comma = findComma(cursor);
@@ -77,7 +137,6 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
             continue;
         }
 
-        const uint32_t bits = static_cast<uint32_t>(value);
         if (wide) {
             // The value's first 8 pixels, in its low byte, land in byte c.
             row[c] = reverseBits8(bits);
