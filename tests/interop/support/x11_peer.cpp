@@ -180,7 +180,13 @@ bool readWithXlib(const std::string &, Bitmap *, int *, int *, std::string *erro
 
 XServer::XServer() : error_("built without libX11") {}
 
-XServer::~XServer() = default;
+XServer::~XServer()
+{
+    // Nothing was started; the fields exist for the libX11 build.
+    static_cast<void>(pid_);
+    static_cast<void>(display_);
+    static_cast<void>(log_);
+}
 
 bool XServer::writeBitmap(const std::string &, const Bitmap &, int, int, std::string *error)
 {
