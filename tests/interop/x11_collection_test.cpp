@@ -2,11 +2,9 @@
 // this team wrote, loads through the module to the pixels libX11 reads.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "common/xbm_status.h"
 #include "support/bitmap.h"
+#include "support/files.h"
 #include "support/module_host.h"
 #include "support/peers.h"
 #include "support/x11_peer.h"
@@ -14,21 +12,10 @@
 namespace interop {
 namespace {
 
-std::vector<std::string> collectionFiles()
-{
-    std::vector<std::string> files;
-    std::error_code failure;
-    for (const auto &entry : std::filesystem::directory_iterator(XBM_X11_BITMAP_DIR, failure))
-        if (entry.is_regular_file())
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(X11Collection, LoadsToTheSamePixelsAsXReadBitmapFileData)
 {
     INTEROP_NEED_PEER(x11Available(), "libX11 (XReadBitmapFileData)", "libx11-dev");
-    const std::vector<std::string> files = collectionFiles();
+    const std::vector<std::string> files = regularFilesIn(XBM_X11_BITMAP_DIR);
     INTEROP_NEED_PEER(!files.empty(), "the X11 bitmap collection in " XBM_X11_BITMAP_DIR, "xbitmaps");
     ASSERT_EQ(moduleLoadError(), "");
 
