@@ -22,13 +22,12 @@ static void check(int ok, const char *what)
 
 /* Each table row: the constant has its value, its name spells the constant
  * and its message is not empty. */
-#define CHECK_STATUS_ROW(value, name, message)                                                  \
-    check((name) == (value), #name " has the value " #value);                                  \
-    check(fltStatusName(value) != NULL && strcmp(fltStatusName(value), #name) == 0,            \
-          #name " is named " #name);                                                             \
-    check(fltStatusMessage(value) != NULL && fltStatusMessage(value)[0] != '\0',               \
-          #name " has a message");                                                               \
-    check(strlen(message) > 0, #name " has a non-empty message in the table");                 \
+#define CHECK_STATUS_ROW(value, name, message)                                                               \
+    check((name) == (value), #name " has the value " #value);                                                \
+    check(fltStatusName(value) != NULL && strcmp(fltStatusName(value), #name) == 0,                          \
+          #name " is named " #name);                                                                         \
+    check(fltStatusMessage(value) != NULL && fltStatusMessage(value)[0] != '\0', #name " has a message");    \
+    check(strlen(message) > 0, #name " has a non-empty message in the table");                               \
     ++rows;
 
 int main(void)
@@ -45,11 +44,11 @@ int main(void)
 
     /* The entry points and kernel services have the types a host looks
      * them up by (unevaluated: nothing is linked). */
-    check(_Generic(&fltInfo, FltInfoFunction: 1, default: 0), "fltInfo type");
-    check(_Generic(&fltLoad, FltLoadFunction: 1, default: 0), "fltLoad type");
-    check(_Generic(&fltSave, FltSaveFunction: 1, default: 0), "fltSave type");
-    check(_Generic(&hostOpen, int32_t(*)(const char *, int32_t, int32_t): 1, default: 0), "hostOpen type");
-    check(_Generic(&hostPaletteEntries, int32_t(*)(HostPalette, uint8_t *, int32_t): 1, default: 0),
+    check(_Generic(&fltInfo, FltInfoFunction : 1, default : 0), "fltInfo type");
+    check(_Generic(&fltLoad, FltLoadFunction : 1, default : 0), "fltLoad type");
+    check(_Generic(&fltSave, FltSaveFunction : 1, default : 0), "fltSave type");
+    check(_Generic(&hostOpen, int32_t(*)(const char *, int32_t, int32_t) : 1, default : 0), "hostOpen type");
+    check(_Generic(&hostPaletteEntries, int32_t(*)(HostPalette, uint8_t *, int32_t) : 1, default : 0),
           "hostPaletteEntries type");
 
     /* The bitmap descriptor holds only 32-bit fields: the same offsets on

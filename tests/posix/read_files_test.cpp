@@ -218,7 +218,8 @@ TEST(ReadFiles, ManifestListsEveryBadFile)
     for (const fs::directory_entry &entry : fs::directory_iterator(kData / "bad")) {
         const std::string name = entry.path().filename().string();
         if (name != "MANIFEST") {
-            EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " is not listed";
+            EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+                << name << " is not listed";
         }
     }
 }

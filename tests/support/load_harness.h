@@ -73,15 +73,16 @@ struct LoadHarness {
         return out;
     }
 
-private:
+  private:
     int32_t recordBytes = 0;
 
-    static int32_t receive(uintptr_t userData, BitmapDescriptor *descriptor, const uint8_t *row, int32_t flags,
-                           int32_t rowIndex, int32_t sixth, uintptr_t hostValue)
+    static int32_t receive(uintptr_t userData, BitmapDescriptor *descriptor, const uint8_t *row,
+                           int32_t flags, int32_t rowIndex, int32_t sixth, uintptr_t hostValue)
     {
         auto *self = reinterpret_cast<LoadHarness *>(userData);
-        self->calls.push_back(RowCall{userData, descriptor, row, std::vector<uint8_t>(row, row + self->recordBytes),
-                                      flags, rowIndex, sixth, hostValue});
+        self->calls.push_back(RowCall{userData, descriptor, row,
+                                      std::vector<uint8_t>(row, row + self->recordBytes), flags, rowIndex,
+                                      sixth, hostValue});
         if (self->onRow)
             self->onRow(*descriptor, rowIndex);
         return rowIndex == self->failAtRow ? self->failStatus : FLT_SUCCESS;

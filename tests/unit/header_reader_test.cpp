@@ -78,40 +78,47 @@ const std::string kName200(200, 'm');
 INSTANTIATE_TEST_SUITE_P(
     ElementType, HeaderReaderCases,
     ::testing::Values(
-        ok("UnsignedChar", "#define img_width 16\n#define img_height 2\nstatic unsigned char img_bits[] = {\n"
-                           " 0x01, 0x80,\n 0xff, 0x00 };\n",
+        ok("UnsignedChar",
+           "#define img_width 16\n#define img_height 2\nstatic unsigned char img_bits[] = {\n"
+           " 0x01, 0x80,\n 0xff, 0x00 };\n",
            16, 2, 1),
-        ok("UnsignedShort", std::string(kDefines8x1) + "static unsigned short img_bits[] = {\n 0x0001 };\n", 8, 1,
-           0),
+        ok("UnsignedShort", std::string(kDefines8x1) + "static unsigned short img_bits[] = {\n 0x0001 };\n",
+           8, 1, 0),
         ok("X10Short", std::string(kDefines8x1) + "static short img_bits[] = {\n 0x0001 };\n", 8, 1, 0),
         fails("IntArray", std::string(kDefines8x1) + "static unsigned int img_bits[] = {\n 0x01 };\n",
               FLT_ERR_NOT_THIS_FORMAT),
-        fails("NoType", std::string(kDefines8x1) + "static img_bits[] = {\n 0x01 };\n", FLT_ERR_NOT_THIS_FORMAT),
+        fails("NoType", std::string(kDefines8x1) + "static img_bits[] = {\n 0x01 };\n",
+              FLT_ERR_NOT_THIS_FORMAT),
         // "short" is looked for first.
-        ok("ShortBeforeChar", std::string(kDefines8x1) + "/* char */ static unsigned short img_bits[] = {\n", 8, 1,
-           0),
+        ok("ShortBeforeChar", std::string(kDefines8x1) + "/* char */ static unsigned short img_bits[] = {\n",
+           8, 1, 0),
         // Only the text ahead of name + "_bits" says the type.
-        ok("ShortInNameCharType", "#define shortx_width 8\n#define shortx_height 1\n"
-                                  "static char shortx_bits[] = {\n 0x01 };\n",
+        ok("ShortInNameCharType",
+           "#define shortx_width 8\n#define shortx_height 1\n"
+           "static char shortx_bits[] = {\n 0x01 };\n",
            8, 1, 1),
-        ok("ShortcutName", "#define shortcut_xbm_width 8\n#define shortcut_xbm_height 1\n"
-                           "static unsigned char shortcut_xbm_bits[] = {\n 0x01 };\n",
+        ok("ShortcutName",
+           "#define shortcut_xbm_width 8\n#define shortcut_xbm_height 1\n"
+           "static unsigned char shortcut_xbm_bits[] = {\n 0x01 };\n",
            8, 1, 1),
-        ok("CharNameShortType", "#define char_width 8\n#define char_height 1\n"
-                                "static unsigned short char_bits[] = {\n",
+        ok("CharNameShortType",
+           "#define char_width 8\n#define char_height 1\n"
+           "static unsigned short char_bits[] = {\n",
            8, 1, 0),
         fails("ShortNameNoType", "#define short_width 8\n#define short_height 1\nstatic short_bits[] = {\n",
               FLT_ERR_NOT_THIS_FORMAT),
-        ok("TypeAfterNameIgnored", std::string(kDefines8x1) + "static char img_bits[] = { /* short */\n", 8, 1,
-           1)),
+        ok("TypeAfterNameIgnored", std::string(kDefines8x1) + "static char img_bits[] = { /* short */\n", 8,
+           1, 1)),
     [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
     Defines, HeaderReaderCases,
     ::testing::Values(
-        fails("SuffixIsCaseSensitive", "#define img_WIDTH 8\n#define img_height 1\nstatic char img_bits[] = {\n",
+        fails("SuffixIsCaseSensitive",
+              "#define img_WIDTH 8\n#define img_height 1\nstatic char img_bits[] = {\n",
               FLT_ERR_NOT_THIS_FORMAT),
-        fails("SuffixMustMatchWhole", "#define img_widths 8\n#define img_height 1\nstatic char img_bits[] = {\n",
+        fails("SuffixMustMatchWhole",
+              "#define img_widths 8\n#define img_height 1\nstatic char img_bits[] = {\n",
               FLT_ERR_NOT_THIS_FORMAT),
         ok("EmptyImageName", "#define _width 8\n#define _height 1\nstatic char foo_bits[] = {\n", 8, 1, 1),
         ok("NameIsPrefixBeforeLastUnderscore",
@@ -119,8 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         fails("ArrayMustCarryImageName",
               "#define my_img_width 8\n#define my_img_height 1\nstatic char img_bits[] = {\n 0x00 };\n",
               FLT_ERR_BAD_CONTENT),
-        ok("HexWidth", "#define img_width 0x10\n#define img_height 1\nstatic char img_bits[] = {\n", 16, 1, 1),
-        ok("OctalWidth", "#define img_width 020\n#define img_height 1\nstatic char img_bits[] = {\n", 16, 1, 1),
+        ok("HexWidth", "#define img_width 0x10\n#define img_height 1\nstatic char img_bits[] = {\n", 16, 1,
+           1),
+        ok("OctalWidth", "#define img_width 020\n#define img_height 1\nstatic char img_bits[] = {\n", 16, 1,
+           1),
         fails("NoUnderscoreIgnored", "#define WIDTH 16\n#define img_height 1\nstatic char img_bits[] = {\n",
               FLT_ERR_NOT_THIS_FORMAT),
         // The first define with an underscore names the image.
@@ -128,20 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
               std::string("#define img_x_pos 3\n") + kDefines8x1 + "static char img_bits[] = {\n 0x00 };\n",
               FLT_ERR_BAD_CONTENT),
         ok("HotSpotLaterIgnored",
-           std::string(kDefines8x1) + "#define img_x_hot 3\n#define img_y_hot 0\nstatic char img_bits[] = {\n", 8,
-           1, 1),
+           std::string(kDefines8x1) +
+               "#define img_x_hot 3\n#define img_y_hot 0\nstatic char img_bits[] = {\n",
+           8, 1, 1),
         ok("AnyPrefixSetsWidthLaterWins",
            std::string(kDefines8x1) + "#define other_width 24\nstatic char img_bits[] = {\n", 24, 1, 1),
-        fails("DefinesAfterArrayIgnored", "#define img_width 8\nstatic char img_bits[] = {\n#define img_height 1\n",
+        fails("DefinesAfterArrayIgnored",
+              "#define img_width 8\nstatic char img_bits[] = {\n#define img_height 1\n",
               FLT_ERR_NOT_THIS_FORMAT),
-        ok("NegativeWidthPasses", "#define img_width -5\n#define img_height 2\nstatic char img_bits[] = {\n", -5, 2,
-           1),
+        ok("NegativeWidthPasses", "#define img_width -5\n#define img_height 2\nstatic char img_bits[] = {\n",
+           -5, 2, 1),
         // A define without a value is skipped before it could name the image.
         ok("DefineWithoutValueSkipped",
            "#define\n#define img_width\n#define other_width 8\n#define other_height 1\n"
            "static char other_bits[] = {\n",
            8, 1, 1),
-        fails("ValueWithoutNumberIsZero", "#define img_width abc\n#define img_height 1\nstatic char img_bits[] = {\n",
+        fails("ValueWithoutNumberIsZero",
+              "#define img_width abc\n#define img_height 1\nstatic char img_bits[] = {\n",
               FLT_ERR_NOT_THIS_FORMAT),
         ok("DefineAnywhereTabsAndOtherText",
            "/* an image */\nint unused;\n  /* x */ #define img_width 8\n#define\timg_height\t1\n"
@@ -153,8 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
            8, 1, 1),
         // The longest name a 254-character line can carry; its declaration
         // leaves no room for the brace.
-        ok("LongestName", "#define" + kName244 + "_ 1\n#define a_width 8\n#define a_height 1\nchar " + kName244 +
-                              "_bits\n{\n",
+        ok("LongestName",
+           "#define" + kName244 + "_ 1\n#define a_width 8\n#define a_height 1\nchar " + kName244 +
+               "_bits\n{\n",
            8, 1, 1)),
     [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.label); });
 
@@ -163,13 +176,14 @@ const std::string kBeforeArrayBeforeDefines = "static char img_bits[] = {\n";
 INSTANTIATE_TEST_SUITE_P(
     ArrayAndEnd, HeaderReaderCases,
     ::testing::Values(
-        ok("BraceOnLaterLine", std::string(kDefines8x1) + "static char img_bits[] =\n\n   /* later */ {0x00 };\n", 8,
-           1, 1),
-        ok("CrLfLines", "#define img_width 8\r\n#define img_height 1\r\nstatic char img_bits[] = {\r\n 0x00 };\r\n",
-           8, 1, 1),
+        ok("BraceOnLaterLine",
+           std::string(kDefines8x1) + "static char img_bits[] =\n\n   /* later */ {0x00 };\n", 8, 1, 1),
+        ok("CrLfLines",
+           "#define img_width 8\r\n#define img_height 1\r\nstatic char img_bits[] = {\r\n 0x00 };\r\n", 8, 1,
+           1),
         // Before any define there is no image name, so the line is not the array.
-        ok("ArrayBeforeDefinesSkipped", kBeforeArrayBeforeDefines + kDefines8x1 + "static char img_bits[] = {\n",
-           8, 1, 1,
+        ok("ArrayBeforeDefinesSkipped",
+           kBeforeArrayBeforeDefines + kDefines8x1 + "static char img_bits[] = {\n", 8, 1, 1,
            static_cast<int32_t>(kBeforeArrayBeforeDefines.size() + sizeof kDefines8x1 - 1 +
                                 strlen("static char img_bits[] = {"))),
         fails("ZeroWidth", "#define img_width 0\n#define img_height 1\nstatic char img_bits[] = {\n",
@@ -178,8 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
               FLT_ERR_NOT_THIS_FORMAT),
         fails("MissingHeight", "#define img_width 8\nstatic char img_bits[] = {\n", FLT_ERR_NOT_THIS_FORMAT),
         fails("NoArray", kDefines8x1, FLT_ERR_BAD_CONTENT),
-        fails("NoBraceBeforeEnd", std::string(kDefines8x1) + "static char img_bits[] =\n", FLT_ERR_BAD_CONTENT),
-        fails("EmptyFile", "", FLT_ERR_BAD_CONTENT), fails("PlainText", "hello\nworld\n", FLT_ERR_BAD_CONTENT),
+        fails("NoBraceBeforeEnd", std::string(kDefines8x1) + "static char img_bits[] =\n",
+              FLT_ERR_BAD_CONTENT),
+        fails("EmptyFile", "", FLT_ERR_BAD_CONTENT),
+        fails("PlainText", "hello\nworld\n", FLT_ERR_BAD_CONTENT),
         fails("ControlByte", "#define img_width 8\n#define img_height\f1\n", FLT_ERR_BAD_CONTENT)),
     [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.label); });
 

@@ -46,9 +46,10 @@ InfoResult runInfo(const std::string &bytes, int32_t at = 0)
 
 bool isWrittenField(size_t offset)
 {
-    for (size_t field : {offsetof(FileInfo, formatCode), offsetof(FileInfo, width), offsetof(FileInfo, height),
-                         offsetof(FileInfo, bitsPerPixel), offsetof(FileInfo, uncompressedSize),
-                         offsetof(FileInfo, hostField60), offsetof(FileInfo, hostField64)}) {
+    for (size_t field :
+         {offsetof(FileInfo, formatCode), offsetof(FileInfo, width), offsetof(FileInfo, height),
+          offsetof(FileInfo, bitsPerPixel), offsetof(FileInfo, uncompressedSize),
+          offsetof(FileInfo, hostField60), offsetof(FileInfo, hostField64)}) {
         if (offset >= field && offset < field + 4)
             return true;
     }
@@ -99,8 +100,9 @@ TEST_P(InfoSizes, FillsFieldsAndLeavesTheRest)
 
 // Rows padded to 4 bytes, times the height, in unsigned 32-bit arithmetic.
 INSTANTIATE_TEST_SUITE_P(InfoEntry, InfoSizes,
-                         ::testing::Values(SizeCase{"16", "2", 8}, SizeCase{"1", "1", 4}, SizeCase{"32", "1", 4},
-                                           SizeCase{"33", "3", 24}, SizeCase{"2147483647", "2", 536870912u},
+                         ::testing::Values(SizeCase{"16", "2", 8}, SizeCase{"1", "1", 4},
+                                           SizeCase{"32", "1", 4}, SizeCase{"33", "3", 24},
+                                           SizeCase{"2147483647", "2", 536870912u},
                                            // -1 is 4294967295 pixels: + 31 wraps.
                                            SizeCase{"-1", "1", 0}, SizeCase{"8", "-1", 0xFFFFFFFCu},
                                            SizeCase{"65536", "524288", 0}));
@@ -136,7 +138,8 @@ TEST_P(InfoDeclines, LeavesFileInfoUntouched)
 
 INSTANTIATE_TEST_SUITE_P(
     InfoEntry, InfoDeclines,
-    ::testing::Values(DeclineCase{"DxfSection", "  0\nSECTION\n" + xbmText("8", "1"), FLT_ERR_NOT_THIS_FORMAT},
+    ::testing::Values(DeclineCase{"DxfSection", "  0\nSECTION\n" + xbmText("8", "1"),
+                                  FLT_ERR_NOT_THIS_FORMAT},
                       DeclineCase{"DxfComment", "999\n" + xbmText("8", "1"), FLT_ERR_NOT_THIS_FORMAT},
                       DeclineCase{"IntArray", xbmText("8", "1", "int"), FLT_ERR_NOT_THIS_FORMAT},
                       DeclineCase{"ZeroHeight", xbmText("8", "0"), FLT_ERR_NOT_THIS_FORMAT},

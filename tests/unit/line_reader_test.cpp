@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"LineFeedEndsLine", "abc\n", {"abc"}, FLT_ERR_BAD_CONTENT},
         // The CR ends the first line; its LF then leads the second one.
-        LineCase{"BlankLinesBecomeLeadingSpaces", "\n\n  abc\r\nxyz", {"    abc", " xyz"}, FLT_ERR_BAD_CONTENT},
+        LineCase{
+            "BlankLinesBecomeLeadingSpaces", "\n\n  abc\r\nxyz", {"    abc", " xyz"}, FLT_ERR_BAD_CONTENT},
         LineCase{"CarriageReturnAloneEndsLine", "ab\rcd\r", {"ab", "cd"}, FLT_ERR_BAD_CONTENT},
         LineCase{"TabsBecomeSpaces", "\ta\tb \n", {" a b "}, FLT_ERR_BAD_CONTENT},
         LineCase{"ShortLastLineWithoutLineEnd", "abcdefgh\nxy", {"abcdefgh", "xy"}, FLT_ERR_BAD_CONTENT},
@@ -84,13 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Nul", std::string("a\0b\n", 4), {}, FLT_ERR_BAD_CONTENT},
         // Only the bytes up to the line end are examined.
         LineCase{"ControlByteAfterLineEnd", "abc\n\x01", {"abc"}, FLT_ERR_BAD_CONTENT},
-        LineCase{"Full254CharactersAndLineFeed", std::string(254, 'a') + "\nb", {std::string(254, 'a'), "b"},
+        LineCase{"Full254CharactersAndLineFeed",
+                 std::string(254, 'a') + "\nb",
+                 {std::string(254, 'a'), "b"},
                  FLT_ERR_BAD_CONTENT},
         // The line feed lies beyond the 255 bytes read.
         LineCase{"Full255CharactersAndLineFeed", k255Visible + "\n", {}, FLT_ERR_BAD_CONTENT},
         LineCase{"FullChunkWithoutComma", std::string(300, 'x'), {}, FLT_ERR_BAD_CONTENT},
-        LineCase{"FullChunkOfBlanks", std::string(85, ' ') + std::string(85, '\t') + std::string(85, '\n') + "0,",
-                 {}, FLT_ERR_BAD_CONTENT}),
+        LineCase{"FullChunkOfBlanks",
+                 std::string(85, ' ') + std::string(85, '\t') + std::string(85, '\n') + "0,",
+                 {},
+                 FLT_ERR_BAD_CONTENT}),
     [](const ::testing::TestParamInfo<LineCase> &info) { return std::string(info.param.label); });
 
 TEST(LineReader, LineStartAndPositionFollowConsumedBytes)
@@ -162,7 +167,8 @@ TEST(LineReader, FailedSeekGivesSeekStatus)
         memkernel::failCall(Service::seek, k);
         char buffer[XBM_LINE_BUFFER_SIZE];
         int32_t lineStart = 0;
-        EXPECT_EQ(xbmReadLine(handle, buffer, XBM_LINE_BUFFER_SIZE, &lineStart), FLT_ERR_SEEK) << "seek " << k;
+        EXPECT_EQ(xbmReadLine(handle, buffer, XBM_LINE_BUFFER_SIZE, &lineStart), FLT_ERR_SEEK)
+            << "seek " << k;
         EXPECT_TRUE(memkernel::faultReached());
     }
 }

@@ -357,7 +357,8 @@ TEST(LoadEntry, EveryFaultReleasesEverything)
             const int32_t status = load.run();
             if (!memkernel::faultReached())
                 break;
-            EXPECT_NE(fltStatusName(status), nullptr) << "service " << static_cast<int>(service) << " call " << k;
+            EXPECT_NE(fltStatusName(status), nullptr)
+                << "service " << static_cast<int>(service) << " call " << k;
             expectAllReleased();
             ASSERT_LT(k, 1000);
         }

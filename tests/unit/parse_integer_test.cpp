@@ -34,9 +34,10 @@ TEST_P(ParseIntegerCases, ValueAndEnd)
 INSTANTIATE_TEST_SUITE_P(
     Bases, ParseIntegerCases,
     ::testing::Values(IntegerCase{"  -12", -12, 5}, IntegerCase{"+7;", 7, 2}, IntegerCase{"0x1F,", 31, 4},
-                      IntegerCase{"0X1f", 31, 4}, IntegerCase{"0xAbCdEf", 0xABCDEF, 8}, IntegerCase{"010", 8, 3},
-                      IntegerCase{"0", 0, 1}, IntegerCase{"0x0,", 0, 3}, IntegerCase{"255 ", 255, 3},
-                      IntegerCase{"-0x10", -16, 5}, IntegerCase{" \t\n\v\f\r5", 5, 7},
+                      IntegerCase{"0X1f", 31, 4}, IntegerCase{"0xAbCdEf", 0xABCDEF, 8},
+                      IntegerCase{"010", 8, 3}, IntegerCase{"0", 0, 1}, IntegerCase{"0x0,", 0, 3},
+                      IntegerCase{"255 ", 255, 3}, IntegerCase{"-0x10", -16, 5},
+                      IntegerCase{" \t\n\v\f\r5", 5, 7},
                       // The first character that is no digit of the base ends the number.
                       IntegerCase{"08", 0, 1}, IntegerCase{"0x1fz", 31, 4}, IntegerCase{"12abc", 12, 2},
                       IntegerCase{"1e5", 1, 1}, IntegerCase{"0779", 63, 3}));
@@ -48,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(NoDigits, ParseIntegerCases,
                                            IntegerCase{"--5", 0, 0}, IntegerCase{"};", 0, 0},
                                            IntegerCase{"\xB9", 0, 0},
                                            // No byte at or above 0x80 is a blank, whatever the locale.
-                                           IntegerCase{"\xA0" "5", 0, 0}, IntegerCase{"\x85" "5", 0, 0}));
+                                           IntegerCase{"\xA0"
+                                                       "5",
+                                                       0, 0},
+                                           IntegerCase{"\x85"
+                                                       "5",
+                                                       0, 0}));
 
 INSTANTIATE_TEST_SUITE_P(
     Overflow, ParseIntegerCases,

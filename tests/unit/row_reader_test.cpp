@@ -40,7 +40,8 @@ TEST_P(RowReaderCases, ReadsRowsInTurn)
     const int32_t rowBytes = xbmRowBytes(c.width);
     for (size_t i = 0; i < c.rows.size(); ++i) {
         Bytes row(static_cast<size_t>(rowBytes), 0xEE);
-        ASSERT_EQ(xbmReadRow(handle, &header, row.data(), rowBytes, c.elementType), FLT_SUCCESS) << "row " << i;
+        ASSERT_EQ(xbmReadRow(handle, &header, row.data(), rowBytes, c.elementType), FLT_SUCCESS)
+            << "row " << i;
         EXPECT_EQ(row, c.rows[i]) << "row " << i;
         if (i < c.positionsAfter.size()) {
             EXPECT_EQ(memkernel::position(handle), c.positionsAfter[i]) << "row " << i;
@@ -76,15 +77,32 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"WordSkippedWithItsComma", "foo, 0x03,", 8, 1, {{0xC0}}, {}},
         RowCase{"BraceAndBlankLinesSkipped", "\n{\n\n 0x01,", 8, 1, {{0x80}}, {}},
         // The closing "};" is not recognised: numbers after it are values.
-        RowCase{"ValuesAfterArrayEnd", " 0x01, 0x02 };\nstatic char b_bits[] = {\n 0x04,\n", 24, 1,
-                {{0x80, 0x40, 0x20}}, {}},
+        RowCase{"ValuesAfterArrayEnd",
+                " 0x01, 0x02 };\nstatic char b_bits[] = {\n 0x04,\n",
+                24,
+                1,
+                {{0x80, 0x40, 0x20}},
+                {}},
         // Rows go on where the last one stopped, on the same line.
-        RowCase{"RowContinuesOnSameLine", " 0x01, 0x02, 0x03, 0x04,\n", 16, 1, {{0x80, 0x40}, {0xC0, 0x20}}, {12, 24}},
+        RowCase{"RowContinuesOnSameLine",
+                " 0x01, 0x02, 0x03, 0x04,\n",
+                16,
+                1,
+                {{0x80, 0x40}, {0xC0, 0x20}},
+                {12, 24}},
         // Without a comma after the row's last value the next row starts on
         // the next line.
-        RowCase{"LastValueWithoutComma", " 0x01, 0x02\n 0x03, 0x04", 16, 1, {{0x80, 0x40}, {0xC0, 0x20}},
+        RowCase{"LastValueWithoutComma",
+                " 0x01, 0x02\n 0x03, 0x04",
+                16,
+                1,
+                {{0x80, 0x40}, {0xC0, 0x20}},
                 {12, 23}},
-        RowCase{"SixteenBitRowsOnOneLine", " 0x0001, 0x8000, 0x0003,", 16, 0, {{0x80, 0x00}, {0x00, 0x01}, {0xC0, 0x00}},
+        RowCase{"SixteenBitRowsOnOneLine",
+                " 0x0001, 0x8000, 0x0003,",
+                16,
+                0,
+                {{0x80, 0x00}, {0x00, 0x01}, {0xC0, 0x00}},
                 {8, 16, 24}}),
     [](const ::testing::TestParamInfo<RowCase> &info) { return std::string(info.param.label); });
 
