@@ -50,27 +50,27 @@ void expectLoadsBack(const Writer &writer)
 TEST(PeerOutput, WrittenByXWriteBitmapFile)
 {
     INTEROP_NEED_PEER(x11Available(), "libX11 (XWriteBitmapFile)", "libx11-dev");
-    INTEROP_NEED_PEER(!xvfbProgram().empty(), "Xvfb (the X server XWriteBitmapFile reads pixmaps from)", "xvfb");
+    INTEROP_NEED_PEER(!xvfbProgram().empty(), "Xvfb (the X server XWriteBitmapFile reads pixmaps from)",
+                      "xvfb");
     XServer server;
     ASSERT_EQ(server.error(), "");
-    expectLoadsBack([&server](const Bitmap &image, size_t index, const std::string &, const std::string &xbmPath,
-                              std::string *error) {
+    expectLoadsBack([&server](const Bitmap &image, size_t index, const std::string &,
+                              const std::string &xbmPath, std::string *error) {
         // Every other file gets a hot spot: libX11 then writes name_x_hot and
         // name_y_hot defines after width and height. The module ignores
         // them, so the pixels must come out the same either way.
         const bool hotSpot = index % 2 == 1;
-        return server.writeBitmap(xbmPath, image, hotSpot ? image.width / 2 : -1, hotSpot ? image.height / 2 : -1,
-                                  error);
+        return server.writeBitmap(xbmPath, image, hotSpot ? image.width / 2 : -1,
+                                  hotSpot ? image.height / 2 : -1, error);
     });
 }
 
 TEST(PeerOutput, WrittenByPbmtoxbm)
 {
     INTEROP_NEED_PEER(!pbmtoxbmProgram().empty(), "pbmtoxbm", "netpbm");
-    expectLoadsBack([](const Bitmap &, size_t, const std::string &pbmPath, const std::string &xbmPath,
-                       std::string *error) {
-        return writeWithPbmtoxbm(pbmPath, PbmtoxbmFlavour::x11, xbmPath, error);
-    });
+    expectLoadsBack(
+        [](const Bitmap &, size_t, const std::string &pbmPath, const std::string &xbmPath,
+           std::string *error) { return writeWithPbmtoxbm(pbmPath, PbmtoxbmFlavour::x11, xbmPath, error); });
 }
 
 TEST(PeerOutput, WrittenByPbmtoxbmAsX10Shorts)

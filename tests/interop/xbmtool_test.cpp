@@ -37,8 +37,8 @@ TEST(Xbmtool, DecodesTheX11CollectionLikeXbmtopbm)
         std::string pbm;
         ASSERT_TRUE(readFile(pbmPath, &pbm));
         // Both write raw PBM; a hot spot in the file is dropped by both.
-        EXPECT_TRUE(pbm == reference.output) << "xbmtool wrote " << pbm.size() << " bytes, xbmtopbm "
-                                             << reference.output.size();
+        EXPECT_TRUE(pbm == reference.output)
+            << "xbmtool wrote " << pbm.size() << " bytes, xbmtopbm " << reference.output.size();
     }
 }
 

@@ -30,7 +30,8 @@ std::vector<Bitmap> randomTestImages()
     std::vector<int> widths;
     for (int w = 1; w <= 40; ++w)
         widths.push_back(w);
-    for (int w : {41, 47, 48, 49, 63, 64, 65, 95, 96, 97, 127, 128, 129, 150, 199, 200, 255, 256, 257, 299, 300})
+    for (int w :
+         {41, 47, 48, 49, 63, 64, 65, 95, 96, 97, 127, 128, 129, 150, 199, 200, 255, 256, 257, 299, 300})
         widths.push_back(w);
 
     std::mt19937 sizes(20240611);

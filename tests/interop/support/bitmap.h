@@ -15,7 +15,10 @@ struct Bitmap {
     int height = 0;
     std::vector<uint8_t> black; // width * height entries, row-major
 
-    bool at(int x, int y) const { return black[static_cast<size_t>(y) * width + x] != 0; }
+    bool at(int x, int y) const
+    {
+        return black[static_cast<size_t>(y) * width + x] != 0;
+    }
 };
 
 Bitmap blankBitmap(int width, int height);

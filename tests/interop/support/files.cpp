@@ -21,7 +21,8 @@ namespace interop {
 ScratchDir::ScratchDir()
 {
     const char *tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/xbm_interop_XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/xbm_interop_XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr)
         path_ = pattern;
 }

@@ -45,8 +45,8 @@ struct Received {
     std::string problem;
 };
 
-int32_t receiveRow(uintptr_t userData, BitmapDescriptor *descriptor, const uint8_t *row, int32_t, int32_t rowIndex,
-                   int32_t, uintptr_t)
+int32_t receiveRow(uintptr_t userData, BitmapDescriptor *descriptor, const uint8_t *row, int32_t,
+                   int32_t rowIndex, int32_t, uintptr_t)
 {
     auto *received = reinterpret_cast<Received *>(userData);
     if (rowIndex != static_cast<int32_t>(received->rows.size()) && received->problem.empty())
@@ -74,8 +74,8 @@ struct SaveHost {
     uint8_t colours[16] = {};
 };
 
-int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t, uintptr_t *, uint8_t **rowBuffer,
-                    int32_t, uintptr_t hostField20, uintptr_t, uint8_t **colours)
+int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t, uintptr_t *,
+                    uint8_t **rowBuffer, int32_t, uintptr_t hostField20, uintptr_t, uint8_t **colours)
 {
     auto *host = reinterpret_cast<SaveHost *>(hostField20);
     host->prepared.width = host->image->width;
@@ -92,8 +92,8 @@ int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t, ui
     return FLT_SUCCESS;
 }
 
-int32_t copyRow(BitmapDescriptor *, BitmapDescriptor *, uint8_t *rowBuffer, int32_t rowIndex, int32_t, uintptr_t,
-                uintptr_t hostField20, uintptr_t, uint8_t *)
+int32_t copyRow(BitmapDescriptor *, BitmapDescriptor *, uint8_t *rowBuffer, int32_t rowIndex, int32_t,
+                uintptr_t, uintptr_t hostField20, uintptr_t, uint8_t *)
 {
     auto *host = reinterpret_cast<SaveHost *>(hostField20);
     if (rowIndex < 0 || rowIndex >= host->image->height)

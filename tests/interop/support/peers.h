@@ -20,15 +20,15 @@ std::string missingPeerMessage(const std::string &peer, const std::string &packa
 } // namespace interop
 
 // For use in a test body: ends the test unless the peer is present.
-#define INTEROP_NEED_PEER(present, peer, package)                                         \
-    do {                                                                                  \
-        if (!(present)) {                                                                 \
-            if (::interop::peersRequired())                                               \
-                FAIL() << ::interop::missingPeerMessage(peer, package)                    \
-                       << " (XBM_REQUIRE_PEERS=1 makes this a failure)";                  \
-            else                                                                          \
-                GTEST_SKIP() << ::interop::missingPeerMessage(peer, package);             \
-        }                                                                                 \
+#define INTEROP_NEED_PEER(present, peer, package)                                                            \
+    do {                                                                                                     \
+        if (!(present)) {                                                                                    \
+            if (::interop::peersRequired())                                                                  \
+                FAIL() << ::interop::missingPeerMessage(peer, package)                                       \
+                       << " (XBM_REQUIRE_PEERS=1 makes this a failure)";                                     \
+            else                                                                                             \
+                GTEST_SKIP() << ::interop::missingPeerMessage(peer, package);                                \
+        }                                                                                                    \
     } while (0)
 
 #endif

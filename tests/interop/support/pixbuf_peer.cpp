@@ -46,7 +46,8 @@ bool readWithPixbuf(const std::string &path, Bitmap *image, std::string *error)
             if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
                 image->black[static_cast<size_t>(y) * width + x] = 1;
             } else if (!(p[0] == 255 && p[1] == 255 && p[2] == 255)) {
-                *error = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is neither black nor white";
+                *error =
+                    "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is neither black nor white";
                 ok = false;
             }
         }

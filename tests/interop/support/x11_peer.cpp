@@ -96,7 +96,8 @@ XServer::XServer()
     if (log_ != nullptr)
         posix_spawn_file_actions_adddup2(&actions, fileno(log_), 2);
     const std::string fd = std::to_string(ready[1]);
-    std::vector<std::string> argv = {program, "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "64x64x8"};
+    std::vector<std::string> argv = {program, "-displayfd", fd,  "-nolisten",
+                                     "tcp",   "-screen",    "0", "64x64x8"};
     std::vector<char *> args;
     for (std::string &arg : argv)
         args.push_back(arg.data());
@@ -143,7 +144,8 @@ XServer::~XServer()
         fclose(log_);
 }
 
-bool XServer::writeBitmap(const std::string &path, const Bitmap &image, int xHot, int yHot, std::string *error)
+bool XServer::writeBitmap(const std::string &path, const Bitmap &image, int xHot, int yHot,
+                          std::string *error)
 {
     if (display_ == nullptr) {
         *error = error_;
@@ -151,10 +153,9 @@ bool XServer::writeBitmap(const std::string &path, const Bitmap &image, int xHot
     }
     Display *display = static_cast<Display *>(display_);
     std::vector<uint8_t> data = toLsbFirstRows(image);
-    const Pixmap pixmap = XCreateBitmapFromData(display, DefaultRootWindow(display),
-                                                reinterpret_cast<const char *>(data.data()),
-                                                static_cast<unsigned>(image.width),
-                                                static_cast<unsigned>(image.height));
+    const Pixmap pixmap = XCreateBitmapFromData(
+        display, DefaultRootWindow(display), reinterpret_cast<const char *>(data.data()),
+        static_cast<unsigned>(image.width), static_cast<unsigned>(image.height));
     if (pixmap == None) {
         *error = "XCreateBitmapFromData failed";
         return false;

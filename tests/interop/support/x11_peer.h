@@ -34,7 +34,10 @@ class XServer {
     XServer &operator=(const XServer &) = delete;
 
     // "" once the server runs and a connection is open, otherwise why not.
-    const std::string &error() const { return error_; }
+    const std::string &error() const
+    {
+        return error_;
+    }
 
     // XWriteBitmapFile of image; xHot and yHot -1 write no hot spot.
     bool writeBitmap(const std::string &path, const Bitmap &image, int xHot, int yHot, std::string *error);
