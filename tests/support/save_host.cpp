@@ -76,7 +76,9 @@ int32_t getRow(BitmapDescriptor *source, BitmapDescriptor *prepared, uint8_t *ro
     if (rowIndex < 0 || static_cast<size_t>(rowIndex) >= host->rows.size() || rowBuffer == nullptr)
         return kNoSuchRow;
     const std::vector<uint8_t> &row = host->rows[static_cast<size_t>(rowIndex)];
-    memcpy(rowBuffer, row.data(), row.size() < host->rowBuffer.size() ? row.size() : host->rowBuffer.size());
+    const size_t size = row.size() < host->rowBuffer.size() ? row.size() : host->rowBuffer.size();
+    if (size > 0)
+        memcpy(rowBuffer, row.data(), size);
     return FLT_SUCCESS;
 }
 

@@ -42,8 +42,8 @@ std::vector<std::string> headerNames(const std::string &text)
     struct Shape {
         std::string before, after;
     };
-    const Shape shapes[3] = {{"#define ", "_width "}, {"#define ", "_height "},
-                             {"static unsigned char ", "_bits[] = { "}};
+    const Shape shapes[3] = {
+        {"#define ", "_width "}, {"#define ", "_height "}, {"static unsigned char ", "_bits[] = { "}};
     std::vector<std::string> names;
     size_t lineStart = 0;
     for (const Shape &shape : shapes) {

@@ -15,7 +15,7 @@ using memkernel::Service;
 constexpr const char *kPath = "out.xbm";
 
 class HeaderWriter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         memkernel::reset();

@@ -60,8 +60,7 @@ TEST(ImageName, StaysWithinTheBuffer)
         size_t nameLength;
     };
     const SizeCase cases[] = {
-        {255, 256, 255}, {256, 256, 255}, {300, 256, 255}, {5, 6, 5},
-        {6, 6, 5},       {3, 1, 0},       {3, 2, 1},
+        {255, 256, 255}, {256, 256, 255}, {300, 256, 255}, {5, 6, 5}, {6, 6, 5}, {3, 1, 0}, {3, 2, 1},
     };
     for (const SizeCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.componentLength << " into " << c.nameSize);

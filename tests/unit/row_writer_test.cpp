@@ -17,7 +17,7 @@ using memkernel::Service;
 constexpr const char *kPath = "out.xbm";
 
 class RowWriter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         memkernel::reset();
@@ -142,8 +142,12 @@ TEST_F(RowWriter, RefusesARowShorterThanTheWidthNeeds)
     // A negative width taken as unsigned needs far more bytes than any row
     // has; -7 must not wrap around to a need of zero.
     const ShortCase cases[] = {
-        {"one byte short", 10, 1},     {"17 pixels in 2 bytes", 17, 2}, {"width -1", -1, 2},
-        {"width -7", -7, 0},           {"width -8", -8, 1000},          {"most negative", INT32_MIN, 1000},
+        {"one byte short", 10, 1},
+        {"17 pixels in 2 bytes", 17, 2},
+        {"width -1", -1, 2},
+        {"width -7", -7, 0},
+        {"width -8", -8, 1000},
+        {"most negative", INT32_MIN, 1000},
         {"largest width", INT32_MAX, 1000},
     };
     const std::vector<uint8_t> row(1000, 0x5A);

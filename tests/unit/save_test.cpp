@@ -33,6 +33,26 @@ void expectReleased()
     EXPECT_EQ(memkernel::stats().badHandles, 0);
 }
 
+// Finish gets the addresses Prepare was given, holding what Prepare left
+// there (null for anything it did not set), after the file is closed.
+void expectFinishMatchesPrepare(const SaveHost &host, bool pointersSet)
+{
+    ASSERT_EQ(host.prepareCalls.size(), 1u);
+    ASSERT_EQ(host.finishCalls.size(), 1u);
+    const savehost::PrepareCall &prepare = host.prepareCalls[0];
+    const savehost::FinishCall &finish = host.finishCalls[0];
+    EXPECT_EQ(finish.source, &host.source);
+    EXPECT_EQ(finish.prepared, prepare.prepared);
+    EXPECT_EQ(finish.hostField16, prepare.hostField16);
+    EXPECT_EQ(finish.rowBuffer, prepare.rowBuffer);
+    EXPECT_EQ(finish.colours, prepare.colours);
+    EXPECT_EQ(finish.preparedValue, pointersSet ? &host.prepared : nullptr);
+    EXPECT_EQ(finish.rowBufferValue, pointersSet ? host.rowBuffer.data() : nullptr);
+    EXPECT_EQ(finish.coloursValue, pointersSet ? host.colours.data() : nullptr);
+    EXPECT_EQ(finish.openHandles, 0);
+    EXPECT_EQ(host.log.back(), "finish");
+}
+
 // Rows 0x11 * i, 0x80 | i: each row's text differs from every other's.
 std::vector<std::vector<uint8_t>> distinctRows(int count)
 {
@@ -55,6 +75,8 @@ TEST(Save, WritesTheTwoRowExampleInvertedBelowColour127)
     for (const ColourCase &c : cases) {
         SCOPED_TRACE(c.colour);
         memkernel::reset();
+        // An older, longer file of that name leaves nothing behind.
+        memkernel::putFile(kExamplePath, std::string(3000, 'x'));
         SaveHost host = exampleHost();
         if (c.colour < 0)
             host.setColours = false;
@@ -225,9 +247,7 @@ TEST(Save, RefusesANullPathWithoutCallingTheHost)
     EXPECT_EQ(memkernel::calls(Service::open), 0);
 }
 
-// Finish releases whatever Prepare made, even when Prepare failed half way:
-// it gets the same addresses, holding what Prepare left there (null if
-// nothing).
+// Finish releases whatever Prepare made, even when Prepare failed half way.
 TEST(Save, FinishesAfterAFailedPrepare)
 {
     struct PrepareCase {
@@ -244,18 +264,7 @@ TEST(Save, FinishesAfterAFailedPrepare)
         EXPECT_EQ(host.save(kExamplePath), c.status);
         EXPECT_EQ(host.log, (Log{"prepare", "finish"}));
         EXPECT_EQ(memkernel::calls(Service::open), 0);
-        ASSERT_EQ(host.prepareCalls.size(), 1u);
-        ASSERT_EQ(host.finishCalls.size(), 1u);
-        const savehost::PrepareCall &prepare = host.prepareCalls[0];
-        const savehost::FinishCall &finish = host.finishCalls[0];
-        EXPECT_EQ(finish.source, &host.source);
-        EXPECT_EQ(finish.prepared, prepare.prepared);
-        EXPECT_EQ(finish.hostField16, prepare.hostField16);
-        EXPECT_EQ(finish.rowBuffer, prepare.rowBuffer);
-        EXPECT_EQ(finish.colours, prepare.colours);
-        EXPECT_EQ(finish.preparedValue, c.setsPointers ? &host.prepared : nullptr);
-        EXPECT_EQ(finish.rowBufferValue, c.setsPointers ? host.rowBuffer.data() : nullptr);
-        EXPECT_EQ(finish.coloursValue, c.setsPointers ? host.colours.data() : nullptr);
+        expectFinishMatchesPrepare(host, c.setsPointers);
         expectReleased();
     }
 }
@@ -278,7 +287,8 @@ TEST(Save, FinishesAfterAFailedGetRow)
         {1, 0, FLT_ERR_READ, {"prepare", "row 2", "row 1", "row 0", "finish"}, {2, 1}},
     };
     for (const RowCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << "orientation " << c.sourceOrientation << ", failing row " << c.failIndex);
+        SCOPED_TRACE(testing::Message()
+                     << "orientation " << c.sourceOrientation << ", failing row " << c.failIndex);
         memkernel::reset();
         SaveHost host(10, 3, distinctRows(3));
         host.source.orientation = c.sourceOrientation;
@@ -290,8 +300,7 @@ TEST(Save, FinishesAfterAFailedGetRow)
         for (size_t index : c.written)
             expected += xbmtext::row(host.rows[index], 2, false, false);
         EXPECT_EQ(memkernel::fileContents("rows.xbm"), expected);
-        ASSERT_EQ(host.finishCalls.size(), 1u);
-        EXPECT_EQ(host.finishCalls[0].openHandles, 0);
+        expectFinishMatchesPrepare(host, true);
         expectReleased();
     }
 }
@@ -311,7 +320,11 @@ TEST(Save, ReportsKernelFailuresAndStillFinishes)
         {"header seek fails", Service::seek, 1, FLT_ERR_SEEK, {"prepare", "finish"}},
         {"header write short", Service::write, 1, FLT_ERR_WRITE, {"prepare", "finish"}},
         {"no buffer for row 0", Service::alloc, 2, FLT_ERR_TEXT_MEMORY, {"prepare", "row 0", "finish"}},
-        {"no buffer for row 1", Service::alloc, 3, FLT_ERR_TEXT_MEMORY, {"prepare", "row 0", "row 1", "finish"}},
+        {"no buffer for row 1",
+         Service::alloc,
+         3,
+         FLT_ERR_TEXT_MEMORY,
+         {"prepare", "row 0", "row 1", "finish"}},
         {"row 0 write short", Service::write, 2, FLT_ERR_WRITE, {"prepare", "row 0", "finish"}},
         {"last row write short", Service::write, 3, FLT_ERR_WRITE, {"prepare", "row 0", "row 1", "finish"}},
     };
@@ -323,8 +336,7 @@ TEST(Save, ReportsKernelFailuresAndStillFinishes)
         EXPECT_EQ(host.save(kExamplePath), c.status);
         EXPECT_TRUE(memkernel::faultReached());
         EXPECT_EQ(host.log, c.log);
-        ASSERT_EQ(host.finishCalls.size(), 1u);
-        EXPECT_EQ(host.finishCalls[0].openHandles, 0);
+        expectFinishMatchesPrepare(host, true);
         expectReleased();
     }
 }
@@ -338,6 +350,8 @@ TEST(Save, RefusesAPreparedCopyWithoutItsPointers)
     noCopy.setPrepared = false;
     EXPECT_EQ(noCopy.save(kExamplePath), FLT_ERR_BAD_BUFFER);
     EXPECT_EQ(noCopy.log, (Log{"prepare", "finish"}));
+    EXPECT_EQ(noCopy.finishCalls.at(0).preparedValue, nullptr);
+    EXPECT_EQ(noCopy.finishCalls.at(0).rowBufferValue, noCopy.rowBuffer.data());
     EXPECT_EQ(memkernel::calls(Service::open), 0);
     expectReleased();
 
