@@ -34,8 +34,9 @@ TEST(Decode, ReadsShortArrays)
 {
     // 16-bit values: the low byte holds the first eight pixels.
     ScratchFolder dir;
-    writeFile(dir.file("in.xbm"), "#define s_width 20\n#define s_height 2\nstatic unsigned short s_bits[] = {\n"
-                                  "  0x8001, 0x000f, 0x0000, 0x0008 };\n");
+    writeFile(dir.file("in.xbm"),
+              "#define s_width 20\n#define s_height 2\nstatic unsigned short s_bits[] = {\n"
+              "  0x8001, 0x000f, 0x0000, 0x0008 };\n");
     const RunResult r = runTool({"decode", dir.file("in.xbm"), dir.file("out.PBM")});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(readFile(dir.file("out.PBM")), bytes("P4\n20 2\n\x80\x01\xf0\x00\x00\x10"));
@@ -54,7 +55,8 @@ TEST(Decode, WritesOneBitGreyPngWithBlackForSetBits)
     ASSERT_EQ(png.height, 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(png.grey[static_cast<size_t>(y * 10 + x)], tenByThreeBlack(x, y) ? 0 : 255) << x << "," << y;
+            EXPECT_EQ(png.grey[static_cast<size_t>(y * 10 + x)], tenByThreeBlack(x, y) ? 0 : 255)
+                << x << "," << y;
     }
 }
 
@@ -123,8 +125,10 @@ TEST(Decode, UnwritableOutputFolderIsAnOpenFailure)
     const std::string out = dir.file("no/such/folder/out.pbm");
     const RunResult r = runTool({"decode", dir.file("in.xbm"), out});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "xbmtool: " + out +
-                         ": cannot create a temporary file beside it: No such file or directory (FLT_ERR_OPEN, -10)\n");
+    EXPECT_EQ(
+        r.err,
+        "xbmtool: " + out +
+            ": cannot create a temporary file beside it: No such file or directory (FLT_ERR_OPEN, -10)\n");
 }
 
 } // namespace

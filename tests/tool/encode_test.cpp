@@ -166,30 +166,67 @@ INSTANTIATE_TEST_SUITE_P(
                 S{{0, 0}, {0, 100}, {255, 255}, {128, 255}}},
         PngCase{"GreyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, S{{0, 65535}, {32767, 65535}},
                 S{{0, 0}, {32768, 65535}}},
-        PngCase{"Rgb8", PNG_COLOR_TYPE_RGB, 8, false, S{{10, 20, 30}, {200, 0, 0}, {0, 0, 255}, {127, 127, 127}},
+        PngCase{"Rgb8", PNG_COLOR_TYPE_RGB, 8, false,
+                S{{10, 20, 30}, {200, 0, 0}, {0, 0, 255}, {127, 127, 127}},
                 S{{255, 255, 0}, {0, 255, 0}, {128, 128, 128}}},
         PngCase{"Rgb16", PNG_COLOR_TYPE_RGB, 16, false, S{{0, 0, 65535}, {32767, 32767, 32767}},
                 S{{32768, 32768, 32768}, {65535, 65535, 65535}}},
-        PngCase{"Rgb8Transparent", PNG_COLOR_TYPE_RGB, 8, false, S{{0, 0, 0}}, S{{1, 2, 3}, {255, 255, 255}}, {},
-                {}, {1, 2, 3}},
-        PngCase{"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, S{{0, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 200}},
+        PngCase{"Rgb8Transparent",
+                PNG_COLOR_TYPE_RGB,
+                8,
+                false,
+                S{{0, 0, 0}},
+                S{{1, 2, 3}, {255, 255, 255}},
+                {},
+                {},
+                {1, 2, 3}},
+        PngCase{"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false,
+                S{{0, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 200}},
                 S{{0, 0, 0, 0}, {0, 0, 0, 100}, {255, 255, 255, 255}}},
         PngCase{"Rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, S{{0, 0, 0, 65535}},
                 S{{0, 0, 0, 0}, {65535, 65535, 65535, 65535}}},
         // Index 4 is black but fully transparent; index 5 black at 200/255.
-        PngCase{"Palette8", PNG_COLOR_TYPE_PALETTE, 8, false, S{{0}, {2}, {5}}, S{{1}, {3}, {4}},
+        PngCase{"Palette8",
+                PNG_COLOR_TYPE_PALETTE,
+                8,
+                false,
+                S{{0}, {2}, {5}},
+                S{{1}, {3}, {4}},
                 {0, 0, 0, 255, 255, 255, 127, 127, 127, 128, 128, 128, 0, 0, 0, 0, 0, 0},
                 {255, 255, 255, 255, 0, 200}},
-        PngCase{"Palette2", PNG_COLOR_TYPE_PALETTE, 2, false, S{{0}, {2}}, S{{1}, {3}},
+        PngCase{"Palette2",
+                PNG_COLOR_TYPE_PALETTE,
+                2,
+                false,
+                S{{0}, {2}},
+                S{{1}, {3}},
                 {0, 0, 0, 255, 255, 255, 100, 100, 100, 200, 200, 200}},
         // The palette, not the index, decides: here index 1 is white.
-        PngCase{"Palette1WhiteFirst", PNG_COLOR_TYPE_PALETTE, 1, false, S{{1}}, S{{0}},
-                {255, 255, 255, 0, 0, 0}},
-        PngCase{"InterlacedRgb8", PNG_COLOR_TYPE_RGB, 8, true, S{{0, 0, 0}, {100, 100, 100}},
-                S{{255, 255, 255}, {200, 200, 200}}, {}, {}, {}, 13, 11},
+        PngCase{
+            "Palette1WhiteFirst", PNG_COLOR_TYPE_PALETTE, 1, false, S{{1}}, S{{0}}, {255, 255, 255, 0, 0, 0}},
+        PngCase{"InterlacedRgb8",
+                PNG_COLOR_TYPE_RGB,
+                8,
+                true,
+                S{{0, 0, 0}, {100, 100, 100}},
+                S{{255, 255, 255}, {200, 200, 200}},
+                {},
+                {},
+                {},
+                13,
+                11},
         PngCase{"InterlacedGrey1Tiny", PNG_COLOR_TYPE_GRAY, 1, true, S{{0}}, S{{1}}, {}, {}, {}, 2, 3},
-        PngCase{"InterlacedPalette4", PNG_COLOR_TYPE_PALETTE, 4, true, S{{1}}, S{{0}},
-                {255, 255, 255, 0, 0, 0}, {}, {}, 9, 17}),
+        PngCase{"InterlacedPalette4",
+                PNG_COLOR_TYPE_PALETTE,
+                4,
+                true,
+                S{{1}},
+                S{{0}},
+                {255, 255, 255, 0, 0, 0},
+                {},
+                {},
+                9,
+                17}),
     [](const ::testing::TestParamInfo<PngCase> &info) { return std::string(info.param.label); });
 
 struct RefusedCase {
@@ -237,19 +274,23 @@ TEST_P(EncodeRefuses, WithOneLineAndLeavesOutAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EncodeRefuses,
     ::testing::Values(
-        RefusedCase{"NotAnImage", "hello\n", "not a PBM (P1 or P4) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
-        RefusedCase{"Greymap", bytes("P5\n2 2\n255\n\0\0\0\0"), "not a PBM (P1 or P4) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
+        RefusedCase{"NotAnImage", "hello\n",
+                    "not a PBM (P1 or P4) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
+        RefusedCase{"Greymap", bytes("P5\n2 2\n255\n\0\0\0\0"),
+                    "not a PBM (P1 or P4) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
         RefusedCase{"TruncatedRaw", bytes("P4\n10 3\n\x80\x40"),
                     "not a readable PBM image: * (FLT_ERR_BAD_CONTENT, -37)"},
         RefusedCase{"RawDeclaresTooMuch", "P4\n20000 2000\n\x01",
                     "the file declares 20000 x 2000 pixels, more than its SIZE bytes can hold "
                     "(FLT_ERR_BAD_CONTENT, -37)"},
         RefusedCase{"PlainDeclaresTooMuch", "P1\n300 300\n0 1 0 1\n",
-                    "the file declares 300 x 300 pixels, more than its SIZE bytes can hold (FLT_ERR_BAD_CONTENT, -37)"},
+                    "the file declares 300 x 300 pixels, more than its SIZE bytes can hold "
+                    "(FLT_ERR_BAD_CONTENT, -37)"},
         RefusedCase{"ZeroWidth", "P4\n0 3\n",
                     "the image size 0 x 3 is not a positive width and height (FLT_ERR_NOT_THIS_FORMAT, -9)"},
-        RefusedCase{"PngTooLargeForXbm", pngHeaderOnly(50000, 50000, 1, PNG_COLOR_TYPE_GRAY),
-                    "an image of 50000 x 50000 pixels is too large for XBM text (FLT_ERR_NOT_THIS_FORMAT, -9)"},
+        RefusedCase{
+            "PngTooLargeForXbm", pngHeaderOnly(50000, 50000, 1, PNG_COLOR_TYPE_GRAY),
+            "an image of 50000 x 50000 pixels is too large for XBM text (FLT_ERR_NOT_THIS_FORMAT, -9)"},
         RefusedCase{"PngDeclaresTooMuch", pngHeaderOnly(20000, 20000, 1, PNG_COLOR_TYPE_GRAY),
                     "the file declares 20000 x 20000 pixels, more than its SIZE bytes can hold "
                     "(FLT_ERR_BAD_CONTENT, -37)"},
@@ -270,7 +311,8 @@ TEST(Encode, MissingInputIsAnOpenFailure)
     ScratchFolder dir;
     const RunResult r = runTool({"encode", dir.file("none.png"), dir.file("out.xbm")});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "xbmtool: " + dir.file("none.png") + ": cannot open: No such file or directory (FLT_ERR_OPEN, -10)\n");
+    EXPECT_EQ(r.err, "xbmtool: " + dir.file("none.png") +
+                         ": cannot open: No such file or directory (FLT_ERR_OPEN, -10)\n");
 }
 
 } // namespace

@@ -14,8 +14,9 @@ TEST(Info, DescribesEachFileOnItsOwnLine)
                                      std::string(15 * 6, ' ') + "};\n");
     const RunResult r = runTool({"info", dir.file("a.xbm"), dir.file("b.xbm")});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, dir.file("a.xbm") + ": XBM image, 10 x 3 pixels, 1 bit per pixel, 12 bytes uncompressed\n" +
-                         dir.file("b.xbm") + ": XBM image, 33 x 3 pixels, 1 bit per pixel, 24 bytes uncompressed\n");
+    EXPECT_EQ(r.out,
+              dir.file("a.xbm") + ": XBM image, 10 x 3 pixels, 1 bit per pixel, 12 bytes uncompressed\n" +
+                  dir.file("b.xbm") + ": XBM image, 33 x 3 pixels, 1 bit per pixel, 24 bytes uncompressed\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -34,7 +35,8 @@ TEST(Info, OneBadFileFailsTheRunButNotTheOthers)
     writeFile(dir.file("good.xbm"), kTenByThree);
     const RunResult r = runTool({"info", dir.file("missing.xbm"), dir.file("good.xbm")});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.out, dir.file("good.xbm") + ": XBM image, 10 x 3 pixels, 1 bit per pixel, 12 bytes uncompressed\n");
+    EXPECT_EQ(r.out,
+              dir.file("good.xbm") + ": XBM image, 10 x 3 pixels, 1 bit per pixel, 12 bytes uncompressed\n");
     EXPECT_EQ(r.err, "xbmtool: " + dir.file("missing.xbm") +
                          ": cannot open: No such file or directory (FLT_ERR_OPEN, -10)\n");
 }
@@ -79,31 +81,36 @@ TEST_P(FailureLine, NamesTheFileTheProblemAndTheStatus)
 const std::string kBadContent =
     "end of file where text was needed, a character outside printable ASCII, or an over-long line with no "
     "comma (FLT_ERR_BAD_CONTENT, -37)";
-const std::string kNotXbm = "not an XBM image, or no usable width, height or data array (FLT_ERR_NOT_THIS_FORMAT, -9)";
+const std::string kNotXbm =
+    "not an XBM image, or no usable width, height or data array (FLT_ERR_NOT_THIS_FORMAT, -9)";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FailureLine,
     ::testing::Values(
-        FailureCase{"MissingInfo", "", "info", "FILE: cannot open: No such file or directory (FLT_ERR_OPEN, -10)"},
+        FailureCase{"MissingInfo", "", "info",
+                    "FILE: cannot open: No such file or directory (FLT_ERR_OPEN, -10)"},
         FailureCase{"MissingDecode", "", "decode",
                     "FILE: cannot open: No such file or directory (FLT_ERR_OPEN, -10)"},
         FailureCase{"DxfInfo", kDxf, "info", "FILE: " + kNotXbm},
         FailureCase{"DxfDecode", kDxf, "decode", "FILE: " + kNotXbm},
         FailureCase{"TruncatedDecode", kTruncated, "decode", "FILE: " + kBadContent},
         FailureCase{"NoDefines", "just some text\n", "info", "FILE: " + kBadContent},
-        FailureCase{"NegativeWidth",
-                    "#define n_width -8\n#define n_height 2\nstatic char n_bits[] = { 0, 0 };\n", "info",
-                    "FILE: the image size -8 x 2 is not a positive width and height (FLT_ERR_NOT_THIS_FORMAT, -9)"},
-        FailureCase{"NegativeHeightDecode",
-                    "#define n_width 8\n#define n_height -1\nstatic char n_bits[] = { 0, 0 };\n", "decode",
-                    "FILE: the image size 8 x -1 is not a positive width and height (FLT_ERR_NOT_THIS_FORMAT, -9)"},
+        FailureCase{
+            "NegativeWidth", "#define n_width -8\n#define n_height 2\nstatic char n_bits[] = { 0, 0 };\n",
+            "info",
+            "FILE: the image size -8 x 2 is not a positive width and height (FLT_ERR_NOT_THIS_FORMAT, -9)"},
+        FailureCase{
+            "NegativeHeightDecode",
+            "#define n_width 8\n#define n_height -1\nstatic char n_bits[] = { 0, 0 };\n", "decode",
+            "FILE: the image size 8 x -1 is not a positive width and height (FLT_ERR_NOT_THIS_FORMAT, -9)"},
         // 79 bytes declaring 2^31 - 1 squared pixels: refused before the
         // module is asked for a row of 256 MiB.
-        FailureCase{"HugeDeclaredDecode",
-                    "#define h_width 2147483647\n#define h_height 2147483647\nstatic char h_bits[] = {0};\n",
-                    "decode",
-                    "FILE: the file declares 2147483647 x 2147483647 pixels, more than its SIZE bytes can hold "
-                    "(FLT_ERR_BAD_CONTENT, -37)"},
+        FailureCase{
+            "HugeDeclaredDecode",
+            "#define h_width 2147483647\n#define h_height 2147483647\nstatic char h_bits[] = {0};\n",
+            "decode",
+            "FILE: the file declares 2147483647 x 2147483647 pixels, more than its SIZE bytes can hold "
+            "(FLT_ERR_BAD_CONTENT, -37)"},
         FailureCase{"TooManyRowsInfo",
                     "#define h_width 16\n#define h_height 40\nstatic char h_bits[] = {0,0,0,0};\n", "info",
                     "FILE: the file declares 16 x 40 pixels, more than its SIZE bytes can hold "
@@ -115,9 +122,10 @@ TEST(ModuleFailure, MissingModuleIsOneLineAndStatusOne)
     ScratchFolder dir;
     writeFile(dir.file("a.xbm"), kTenByThree);
     const std::string missing = dir.file("none/libxbmflt.so");
-    const std::string line = "xbmtool: " + missing +
-                             ": cannot load the filter module: cannot open shared object file: No such file or "
-                             "directory (FLT_ERR_OPEN, -10)\n";
+    const std::string line =
+        "xbmtool: " + missing +
+        ": cannot load the filter module: cannot open shared object file: No such file or "
+        "directory (FLT_ERR_OPEN, -10)\n";
     const RunResult byOption = runTool({"--module", missing, "info", dir.file("a.xbm")});
     EXPECT_EQ(byOption.exitStatus, 1);
     EXPECT_EQ(byOption.err, line);
@@ -133,7 +141,8 @@ TEST(ModuleFailure, LibraryWithoutEntryPointsIsRefused)
     const std::string kernel = toolUnderTest().kernel;
     const RunResult r = runTool({"info", "--module=" + kernel, dir.file("a.xbm")});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "xbmtool: " + kernel + ": the filter module has no entry point fltInfo (FLT_ERR_NOT_THIS_FORMAT, -9)\n");
+    EXPECT_EQ(r.err, "xbmtool: " + kernel +
+                         ": the filter module has no entry point fltInfo (FLT_ERR_NOT_THIS_FORMAT, -9)\n");
 }
 
 TEST(ModuleFailure, OptionWinsOverEnvironment)
@@ -172,7 +181,8 @@ TEST_P(Usage, ErrorIsOneLineWithStatusTwo)
 INSTANTIATE_TEST_SUITE_P(
     Arguments, Usage,
     ::testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"convert", "a", "b"}},
-                      UsageCase{"InfoWithoutFiles", {"info"}}, UsageCase{"DecodeOneOperand", {"decode", "a.xbm"}},
+                      UsageCase{"InfoWithoutFiles", {"info"}},
+                      UsageCase{"DecodeOneOperand", {"decode", "a.xbm"}},
                       UsageCase{"EncodeThreeOperands", {"encode", "a", "b", "c"}},
                       UsageCase{"DecodeUnknownOutput", {"decode", "a.xbm", "a.gif"}},
                       UsageCase{"InvertOutsideEncode", {"--invert", "decode", "a.xbm", "a.pbm"}},

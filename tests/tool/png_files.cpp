@@ -42,7 +42,8 @@ bool writeGuarded(WriteJob *job)
     }
     if (!p.paletteAlpha.empty() || !p.transparentColour.empty())
         png_set_tRNS(job->png, job->info, p.paletteAlpha.empty() ? nullptr : p.paletteAlpha.data(),
-                     static_cast<int>(p.paletteAlpha.size()), p.transparentColour.empty() ? nullptr : &transparent);
+                     static_cast<int>(p.paletteAlpha.size()),
+                     p.transparentColour.empty() ? nullptr : &transparent);
     png_write_info(job->png, job->info);
     png_write_image(job->png, job->rows);
     png_write_end(job->png, nullptr);

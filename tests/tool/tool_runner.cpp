@@ -24,7 +24,8 @@ ToolUnderTest &selected()
 
 bool dropped(const char *entry)
 {
-    return std::strncmp(entry, "XBMTOOL_MODULE=", 15) == 0 || std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
+    return std::strncmp(entry, "XBMTOOL_MODULE=", 15) == 0 ||
+           std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
 }
 
 } // namespace
@@ -98,7 +99,8 @@ RunResult runTool(const std::vector<std::string> &args,
 ScratchFolder::ScratchFolder()
 {
     const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/xbmtool-test-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/xbmtool-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;

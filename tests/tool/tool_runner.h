@@ -10,9 +10,9 @@
 // into the test prefix (--installed).
 struct ToolUnderTest {
     std::string tool;
-    std::string module;     // the module it finds by itself
-    std::string kernel;     // a library without the entry points
-    std::string sourceDir;  // the project's sources, for the sample
+    std::string module;    // the module it finds by itself
+    std::string kernel;    // a library without the entry points
+    std::string sourceDir; // the project's sources, for the sample
 };
 const ToolUnderTest &toolUnderTest();
 void selectInstalledTool(bool installed);
@@ -30,17 +30,23 @@ RunResult runTool(const std::vector<std::string> &args,
 
 // A fresh folder, removed with everything in it when the object goes.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder &) = delete;
     ScratchFolder &operator=(const ScratchFolder &) = delete;
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    const std::string &path() const
+    {
+        return path_;
+    }
+    std::string file(const std::string &name) const
+    {
+        return path_ + "/" + name;
+    }
     // Names in the folder, sorted.
     std::vector<std::string> entries() const;
 
-private:
+  private:
     std::string path_;
 };
 

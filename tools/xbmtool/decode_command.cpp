@@ -39,8 +39,8 @@ bool readPalette(LoadContext &context, const BitmapDescriptor *descriptor)
 {
     uint8_t entries[2 * 4] = {};
     if (hostPaletteEntries(descriptor->palette, entries, 2) < 2) {
-        context.failure = Failure{context.in, "the module gave the image no two-colour palette",
-                                  FLT_ERR_NOT_THIS_FORMAT};
+        context.failure =
+            Failure{context.in, "the module gave the image no two-colour palette", FLT_ERR_NOT_THIS_FORMAT};
         return false;
     }
     context.flipMask = entryIsDark(entries) ? 0xFF : 0x00;
@@ -49,13 +49,15 @@ bool readPalette(LoadContext &context, const BitmapDescriptor *descriptor)
     return true;
 }
 
-int32_t deliverRow(LoadContext &context, const BitmapDescriptor *descriptor, const uint8_t *row, int32_t rowIndex)
+int32_t deliverRow(LoadContext &context, const BitmapDescriptor *descriptor, const uint8_t *row,
+                   int32_t rowIndex)
 {
     if (!context.paletteRead && !readPalette(context, descriptor))
         return context.failure.status;
     if (rowIndex != context.nextRow) {
-        context.failure = Failure{context.in, "the module delivered row " + std::to_string(rowIndex) +
-                                                  " where row " + std::to_string(context.nextRow) + " was due",
+        context.failure = Failure{context.in,
+                                  "the module delivered row " + std::to_string(rowIndex) + " where row " +
+                                      std::to_string(context.nextRow) + " was due",
                                   FLT_ERR_BAD_BUFFER};
         return context.failure.status;
     }
@@ -70,8 +72,8 @@ int32_t deliverRow(LoadContext &context, const BitmapDescriptor *descriptor, con
     return FLT_SUCCESS;
 }
 
-int32_t receiveRow(uintptr_t userData, BitmapDescriptor *descriptor, const uint8_t *row, int32_t, int32_t rowIndex,
-                   int32_t, uintptr_t)
+int32_t receiveRow(uintptr_t userData, BitmapDescriptor *descriptor, const uint8_t *row, int32_t,
+                   int32_t rowIndex, int32_t, uintptr_t)
 {
     auto &context = *reinterpret_cast<LoadContext *>(userData);
     // Nothing may unwind through the module.
@@ -112,8 +114,9 @@ bool loadInto(const FilterModule &module, const std::string &in, const XbmFacts 
         return false;
     }
     if (context.nextRow != facts.height) {
-        failure = Failure{in, "the module delivered " + std::to_string(context.nextRow) + " of " +
-                                  std::to_string(facts.height) + " rows",
+        failure = Failure{in,
+                          "the module delivered " + std::to_string(context.nextRow) + " of " +
+                              std::to_string(facts.height) + " rows",
                           FLT_ERR_BAD_CONTENT};
         return false;
     }

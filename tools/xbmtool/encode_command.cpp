@@ -32,8 +32,9 @@ SaveContext &contextOf(uintptr_t hostField16)
     return *reinterpret_cast<SaveContext *>(hostField16);
 }
 
-int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t bitsPerPixel, uintptr_t *hostField16,
-                    uint8_t **rowBuffer, int32_t, uintptr_t, uintptr_t, uint8_t **colours)
+int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t bitsPerPixel,
+                    uintptr_t *hostField16, uint8_t **rowBuffer, int32_t, uintptr_t, uintptr_t,
+                    uint8_t **colours)
 {
     if (bitsPerPixel != 1)
         return FLT_ERR_BITS_PER_PIXEL;
@@ -123,8 +124,9 @@ bool encode(const FilterModule &module, const std::string &in, const std::string
         return false;
     }
     if (context.nextRow != context.prepared.height) {
-        failure = Failure{out, "the module wrote " + std::to_string(context.nextRow) + " of " +
-                                   std::to_string(context.prepared.height) + " rows",
+        failure = Failure{out,
+                          "the module wrote " + std::to_string(context.nextRow) + " of " +
+                              std::to_string(context.prepared.height) + " rows",
                           FLT_ERR_WRITE};
         return false;
     }

@@ -63,7 +63,8 @@ bool FilterModule::load(const std::string &explicitPath, Failure &failure)
     std::string path = explicitPath;
     if (path.empty()) {
         const char *fromEnvironment = std::getenv("XBMTOOL_MODULE");
-        path = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : findBesideExecutable();
+        path =
+            fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : findBesideExecutable();
     }
     // A bare file name would send dlopen searching the system's library
     // path; the user meant a file.

@@ -9,7 +9,7 @@
 #include "failure.h"
 
 class FilterModule {
-public:
+  public:
     FilterModule() = default;
     FilterModule(const FilterModule &) = delete;
     FilterModule &operator=(const FilterModule &) = delete;
@@ -24,7 +24,7 @@ public:
     FltLoadFunction loadImage = nullptr;
     FltSaveFunction save = nullptr;
 
-private:
+  private:
     void *handle_ = nullptr;
 };
 

@@ -38,8 +38,9 @@ bool checkPositiveSize(const std::string &file, int64_t width, int64_t height, F
 {
     if (width > 0 && height > 0)
         return true;
-    failure = Failure{file, "the image size " + sizeText(width, height) + " is not a positive width and height",
-                      FLT_ERR_NOT_THIS_FORMAT};
+    failure =
+        Failure{file, "the image size " + sizeText(width, height) + " is not a positive width and height",
+                FLT_ERR_NOT_THIS_FORMAT};
     return false;
 }
 

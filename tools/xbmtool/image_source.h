@@ -4,17 +4,24 @@
 #define XBMTOOL_IMAGE_SOURCE_H
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "failure.h"
 
 class ImageSource {
-public:
+  public:
     virtual ~ImageSource() = default;
 
-    int64_t width() const { return width_; }
-    int64_t height() const { return height_; }
+    int64_t width() const
+    {
+        return width_;
+    }
+    int64_t height() const
+    {
+        return height_;
+    }
     // The fewest file bytes that could hold the declared pixels.
     virtual uint64_t leastBytesToHold() const = 0;
     // Allocates what reading needs; call only once the size has been checked.
@@ -22,7 +29,7 @@ public:
     // Fills row (packedRowBytes(width()) bytes) with the next row, top first.
     virtual bool readRow(uint8_t *row, Failure &failure) = 0;
 
-protected:
+  protected:
     int64_t width_ = 0;
     int64_t height_ = 0;
 };

@@ -10,13 +10,14 @@ namespace {
 // P4 rows are exactly the 1-bit rows: packed, most significant bit first,
 // 1 for black.
 class PbmSink : public RowSink {
-public:
+  public:
     PbmSink(FILE *stream, const std::string &name) : stream_(stream), name_(name) {}
 
     bool begin(int32_t width, int32_t height, Failure &failure) override
     {
         rowBytes_ = static_cast<size_t>(packedRowBytes(width));
-        return check(std::fprintf(stream_, "P4\n%d %d\n", static_cast<int>(width), static_cast<int>(height)) > 0,
+        return check(std::fprintf(stream_, "P4\n%d %d\n", static_cast<int>(width), static_cast<int>(height)) >
+                         0,
                      failure);
     }
 
@@ -25,9 +26,12 @@ public:
         return check(std::fwrite(row, 1, rowBytes_, stream_) == rowBytes_, failure);
     }
 
-    bool finish(Failure &failure) override { return check(std::fflush(stream_) == 0, failure); }
+    bool finish(Failure &failure) override
+    {
+        return check(std::fflush(stream_) == 0, failure);
+    }
 
-private:
+  private:
     bool check(bool written, Failure &failure)
     {
         if (!written)

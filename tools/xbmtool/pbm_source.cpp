@@ -75,9 +75,12 @@ Failure netpbmFailure(const std::string &path)
 }
 
 class PbmSource : public ImageSource {
-public:
+  public:
     PbmSource(const std::string &path, FILE *file) : path_(path), file_(file) {}
-    ~PbmSource() override { std::fclose(file_); }
+    ~PbmSource() override
+    {
+        std::fclose(file_);
+    }
 
     bool readHeader(Failure &failure)
     {
@@ -103,7 +106,10 @@ public:
         return perRow * static_cast<uint64_t>(height_);
     }
 
-    bool start(Failure &) override { return true; }
+    bool start(Failure &) override
+    {
+        return true;
+    }
 
     bool readRow(uint8_t *row, Failure &failure) override
     {
@@ -118,7 +124,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string path_;
     FILE *file_;
     int format_ = 0;

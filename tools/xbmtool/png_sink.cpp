@@ -56,7 +56,7 @@ bool writeEndGuarded(PngState *state)
 }
 
 class PngSink : public RowSink {
-public:
+  public:
     PngSink(FILE *stream, const std::string &name) : stream_(stream), name_(name) {}
     ~PngSink() override
     {
@@ -83,13 +83,17 @@ public:
         return check(writeRowGuarded(&state_, row), failure);
     }
 
-    bool finish(Failure &failure) override { return check(writeEndGuarded(&state_), failure); }
+    bool finish(Failure &failure) override
+    {
+        return check(writeEndGuarded(&state_), failure);
+    }
 
-private:
+  private:
     bool check(bool written, Failure &failure)
     {
         if (!written)
-            failure = Failure{name_, std::string("cannot write the PNG image: ") + state_.message, FLT_ERR_WRITE};
+            failure =
+                Failure{name_, std::string("cannot write the PNG image: ") + state_.message, FLT_ERR_WRITE};
         return written;
     }
 

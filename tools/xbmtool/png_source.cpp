@@ -67,7 +67,7 @@ bool isBlack(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha)
 }
 
 class PngSource : public ImageSource {
-public:
+  public:
     PngSource(const std::string &path, FILE *file) : path_(path), file_(file) {}
     ~PngSource() override
     {
@@ -98,7 +98,8 @@ public:
 
     uint64_t leastBytesToHold() const override
     {
-        const uint64_t bits = static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_) * depth_ * channels_;
+        const uint64_t bits =
+            static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_) * depth_ * channels_;
         return (bits / 8 + kDeflateMaxRatio - 1) / kDeflateMaxRatio;
     }
 
@@ -148,10 +149,11 @@ public:
         return true;
     }
 
-private:
+  private:
     bool fail(Failure &failure)
     {
-        failure = Failure{path_, std::string("not a readable PNG image: ") + state_.message, FLT_ERR_BAD_CONTENT};
+        failure =
+            Failure{path_, std::string("not a readable PNG image: ") + state_.message, FLT_ERR_BAD_CONTENT};
         return false;
     }
 
@@ -170,7 +172,10 @@ private:
         return (samples_[bit / 8] >> (8 - depth_ - bit % 8)) & ((1u << depth_) - 1);
     }
 
-    uint32_t toFull(uint32_t value) const { return value * kFull / ((1u << depth_) - 1); }
+    uint32_t toFull(uint32_t value) const
+    {
+        return value * kFull / ((1u << depth_) - 1);
+    }
 
     // Palette images, and grey ones of up to 8 bits, have at most 256
     // distinct samples: their colours are decided once, up front.
@@ -190,7 +195,8 @@ private:
             png_get_PLTE(state_.png, state_.info, &palette, &count);
             for (int i = 0; i < count && i < 256; ++i) {
                 const uint32_t alpha = hasTrns && i < alphaCount ? alphas[i] * 257u : kFull;
-                black_[i] = isBlack(palette[i].red * 257u, palette[i].green * 257u, palette[i].blue * 257u, alpha);
+                black_[i] =
+                    isBlack(palette[i].red * 257u, palette[i].green * 257u, palette[i].blue * 257u, alpha);
             }
         } else if (colourType_ == PNG_COLOR_TYPE_GRAY && depth_ <= 8) {
             for (uint32_t v = 0; v < (1u << depth_); ++v) {
@@ -220,8 +226,8 @@ private:
         }
         case PNG_COLOR_TYPE_RGB: {
             const uint32_t r = sample(first), g = sample(first + 1), b = sample(first + 2);
-            const bool clear = hasTransparent_ && r == transparent_.red && g == transparent_.green &&
-                               b == transparent_.blue;
+            const bool clear =
+                hasTransparent_ && r == transparent_.red && g == transparent_.green && b == transparent_.blue;
             return isBlack(toFull(r), toFull(g), toFull(b), clear ? 0 : kFull);
         }
         default: // PNG_COLOR_TYPE_RGB_ALPHA

@@ -12,7 +12,7 @@
 #include "failure.h"
 
 class RowSink {
-public:
+  public:
     virtual ~RowSink() = default;
     virtual bool begin(int32_t width, int32_t height, Failure &failure) = 0;
     virtual bool writeRow(const uint8_t *row, Failure &failure) = 0;

@@ -11,18 +11,21 @@
 
 // A temporary file beside OUT, written through a stdio stream.
 class TempFile {
-public:
+  public:
     TempFile() = default;
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
     ~TempFile(); // removes the file unless committed
 
     bool create(const std::string &out, Failure &failure);
-    FILE *stream() const { return stream_; }
+    FILE *stream() const
+    {
+        return stream_;
+    }
     // Closes the stream, checking every write, and renames the file onto OUT.
     bool commit(Failure &failure);
 
-private:
+  private:
     std::string out_;
     std::string path_;
     FILE *stream_ = nullptr;
@@ -31,7 +34,7 @@ private:
 // A private folder beside OUT holding a file of OUT's own name, for writers
 // (such as fltSave) that open the path themselves and take a name from it.
 class TempFolder {
-public:
+  public:
     TempFolder() = default;
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
@@ -39,10 +42,13 @@ public:
 
     bool create(const std::string &out, Failure &failure);
     // folder/NAME, NAME being OUT's last component.
-    const std::string &filePath() const { return file_; }
+    const std::string &filePath() const
+    {
+        return file_;
+    }
     bool commit(Failure &failure);
 
-private:
+  private:
     std::string out_;
     std::string folder_;
     std::string file_;

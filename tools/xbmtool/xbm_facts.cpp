@@ -31,7 +31,8 @@ bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &
         return false;
     // Every byte of a row takes at least one character of text: the file
     // must be at least that long before a row is ever allocated.
-    const uint64_t least = static_cast<uint64_t>(packedRowBytes(info.width)) * static_cast<uint64_t>(info.height);
+    const uint64_t least =
+        static_cast<uint64_t>(packedRowBytes(info.width)) * static_cast<uint64_t>(info.height);
     if (!checkFileCanHold(path, info.width, info.height, least, fileByteSize(path), failure))
         return false;
     facts = XbmFacts{info.width, info.height, info.bitsPerPixel, info.uncompressedSize};

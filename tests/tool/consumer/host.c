@@ -30,7 +30,8 @@ static int32_t printRow(uintptr_t userData, BitmapDescriptor *descriptor, const 
         uint8_t entries[8];
         if (hostPaletteEntries(descriptor->palette, entries, 2) != 2)
             return FLT_ERR_BAD_BUFFER;
-        printer->blackIndex = entries[4] + entries[5] + entries[6] < entries[0] + entries[1] + entries[2] ? 1 : 0;
+        printer->blackIndex =
+            entries[4] + entries[5] + entries[6] < entries[0] + entries[1] + entries[2] ? 1 : 0;
     }
     if (rowIndex != printer->rows || printer->width >= (int)sizeof line)
         return FLT_ERR_BAD_BUFFER;
@@ -47,8 +48,8 @@ static int32_t printRow(uintptr_t userData, BitmapDescriptor *descriptor, const 
 static int fail(const char *what, int32_t status)
 {
     const char *name = fltStatusName(status);
-    fprintf(stderr, "host: %s: %s (%s, %d)\n", what, fltStatusMessage(status) ? fltStatusMessage(status) : "?",
-            name ? name : "?", (int)status);
+    fprintf(stderr, "host: %s: %s (%s, %d)\n", what,
+            fltStatusMessage(status) ? fltStatusMessage(status) : "?", name ? name : "?", (int)status);
     return 1;
 }
 
@@ -65,7 +66,8 @@ int main(int argc, char **argv)
     int32_t handle, status;
 
     if (argc != 2 || strcmp(XBMFLT_MODULE, XBMFLT_MODULE_TARGET_FILE) != 0) {
-        fprintf(stderr, "usage: xbm_host FILE (module %s, target %s)\n", XBMFLT_MODULE, XBMFLT_MODULE_TARGET_FILE);
+        fprintf(stderr, "usage: xbm_host FILE (module %s, target %s)\n", XBMFLT_MODULE,
+                XBMFLT_MODULE_TARGET_FILE);
         return 2;
     }
     module = dlopen(XBMFLT_MODULE, RTLD_NOW | RTLD_LOCAL);
