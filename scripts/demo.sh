@@ -6,13 +6,14 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 build=${XBM_BUILD_DIR:-$top/build}
-out=${XBM_DEMO_DIR:-$top/out/demo}
+cd "$top"
+out=${XBM_DEMO_DIR:-out/demo}
 
 echo "== Building xbmtool and the module in $build"
 cmake -S "$top" -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target xbmtool xbmflt >/dev/null
 tool=$build/xbmtool
-sample=$top/examples/house.xbm
+sample=examples/house.xbm
 mkdir -p "$out"
 
 run() {
