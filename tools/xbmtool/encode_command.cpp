@@ -103,14 +103,15 @@ bool encode(const FilterModule &module, const std::string &in, const std::string
     std::memset(context.colours, 0xFF, sizeof context.colours);
     context.colours[kInvertByte] = invert ? 0 : 0xFF;
 
-    // fltSave names the image after the file it writes: it writes a file of
-    // OUT's own name, in a private folder beside OUT.
+    // fltSave names the image after the path it is given. It is given OUT's
+    // own file name, from inside a private folder beside OUT, so that no
+    // folder can enter the name, whichever separators the module knows.
     TempFolder folder;
     if (!folder.create(out, failure))
         return false;
     BitmapDescriptor sourceDescriptor = context.prepared; // orientation 0: rows top first
     SaveRequest request{};
-    request.path = folder.filePath().c_str();
+    request.path = folder.fileName().c_str();
     request.source = &sourceDescriptor;
     request.bitsPerPixel = 1;
     request.hostField16 = reinterpret_cast<uintptr_t>(&context);
@@ -118,7 +119,13 @@ bool encode(const FilterModule &module, const std::string &in, const std::string
     request.finish = finishCopy;
     request.getRow = fetchRow;
 
-    const int32_t status = module.save(&request);
+    int32_t status = FLT_SUCCESS;
+    {
+        WorkingFolder inside;
+        if (!inside.enter(folder.folder(), out, failure))
+            return false;
+        status = module.save(&request);
+    }
     if (status != FLT_SUCCESS) {
         failure = context.failed ? context.failure : statusFailure(out, status);
         return false;

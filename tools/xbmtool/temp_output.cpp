@@ -1,9 +1,11 @@
 #include "temp_output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -127,7 +129,8 @@ bool TempFolder::create(const std::string &out, Failure &failure)
     }
     out_ = out;
     folder_ = name.data();
-    file_ = folder_ + "/" + lastComponent(out);
+    name_ = lastComponent(out);
+    file_ = folder_ + "/" + name_;
     return true;
 }
 
@@ -140,5 +143,31 @@ bool TempFolder::commit(Failure &failure)
     }
     rmdir(folder_.c_str());
     folder_.clear();
+    return true;
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    if (previous_ < 0)
+        return;
+    // Carrying on elsewhere would put the output in the wrong place.
+    if (fchdir(previous_) != 0)
+        std::abort();
+    close(previous_);
+}
+
+bool WorkingFolder::enter(const std::string &folder, const std::string &out, Failure &failure)
+{
+    previous_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (previous_ < 0) {
+        failure = systemFailure(out, "cannot note the working folder", errno, FLT_ERR_OPEN);
+        return false;
+    }
+    if (chdir(folder.c_str()) != 0) {
+        failure = systemFailure(out, "cannot enter the temporary folder beside it", errno, FLT_ERR_OPEN);
+        close(previous_);
+        previous_ = -1;
+        return false;
+    }
     return true;
 }

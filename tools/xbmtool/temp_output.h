@@ -41,17 +41,36 @@ class TempFolder {
     ~TempFolder(); // removes the folder and its file unless committed
 
     bool create(const std::string &out, Failure &failure);
-    // folder/NAME, NAME being OUT's last component.
-    const std::string &filePath() const
+    const std::string &folder() const
     {
-        return file_;
+        return folder_;
+    }
+    // OUT's last component: the file to write inside the folder.
+    const std::string &fileName() const
+    {
+        return name_;
     }
     bool commit(Failure &failure);
 
   private:
     std::string out_;
     std::string folder_;
+    std::string name_;
     std::string file_;
+};
+
+// Makes a folder the working folder for as long as the object lives.
+class WorkingFolder {
+  public:
+    WorkingFolder() = default;
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+    ~WorkingFolder(); // goes back to the folder it came from
+
+    bool enter(const std::string &folder, const std::string &out, Failure &failure);
+
+  private:
+    int previous_ = -1;
 };
 
 // The last path component of out: empty when out ends in a slash.
