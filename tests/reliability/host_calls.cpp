@@ -213,6 +213,26 @@ std::vector<int32_t> savedRowOrder(const SaveImage &image)
     return order;
 }
 
+Rows savedRows(const SaveImage &image)
+{
+    const int32_t rowBytes = xbmRowBytes(image.width);
+    const size_t length = static_cast<size_t>(rowBytes > 0 ? rowBytes : 0);
+    const uint8_t mask = image.colourByte < 127 ? 0xFF : 0x00;
+    Rows rows;
+    for (int32_t index : savedRowOrder(image)) {
+        Row row(length, 0);
+        if (static_cast<size_t>(index) < image.rows.size()) {
+            const Row &source = image.rows[static_cast<size_t>(index)];
+            for (size_t c = 0; c < length && c < source.size(); ++c)
+                row[c] = source[c];
+        }
+        for (uint8_t &byte : row)
+            byte = static_cast<uint8_t>(byte ^ mask);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 std::string xbmText(const std::string &name, int32_t width, int32_t height, const Rows &rows, bool wide)
 {
     std::string text = "#define " + name + "_width " + std::to_string(width) + "\n#define " + name +

@@ -77,6 +77,11 @@ int32_t savedRowCount(const SaveImage &image);
 // The save's row order: ascending when the source orientation is 0.
 std::vector<int32_t> savedRowOrder(const SaveImage &image);
 
+// The rows a load of the saved file delivers: the image's rows in the save's
+// order and count, xbmRowBytes(width) bytes each, complemented when the
+// colour byte is below 127.
+Rows savedRows(const SaveImage &image);
+
 // XBM text for rows (MSB first, xbmRowBytes(width) bytes each) as 8-bit
 // values, or 16-bit values when wide, named name.
 std::string xbmText(const std::string &name, int32_t width, int32_t height, const Rows &rows,
