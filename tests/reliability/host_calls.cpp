@@ -115,7 +115,8 @@ int32_t fetchRow(BitmapDescriptor *source, BitmapDescriptor *prepared, uint8_t *
     memset(rowBuffer, 0, size);
     if (rowIndex >= 0 && static_cast<size_t>(rowIndex) < host->image->rows.size()) {
         const Row &row = host->image->rows[static_cast<size_t>(rowIndex)];
-        memcpy(rowBuffer, row.data(), row.size() < size ? row.size() : size);
+        if (!row.empty())
+            memcpy(rowBuffer, row.data(), row.size() < size ? row.size() : size);
     }
     return FLT_SUCCESS;
 }
