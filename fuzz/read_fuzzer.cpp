@@ -68,8 +68,8 @@ hostcalls::LoadResult checkedLoad(const std::string &bytes, int32_t width, int32
 
     const int32_t rowBytes = xbmRowBytes(width);
     int32_t expected = 0; // 0: success or a read failure
-    if (rowBytes < 0)
-        expected = FLT_ERR_BAD_BUFFER;
+    if (width < -7)
+        expected = FLT_ERR_BAD_BUFFER; // no row fits, not even one of no bytes
     else if (height <= 0)
         expected = FLT_SUCCESS;
     else if (rowBytes != xbmRowBytes(fileWidth))

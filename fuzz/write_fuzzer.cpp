@@ -117,9 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(loaded.status == FLT_SUCCESS, "fltLoad of a saved file returned " + statusText(loaded.status));
         require(loaded.rows == hostcalls::savedRows(image), "fltLoad gave back other rows than were saved");
     } else {
-        // Only the header was written; a load of no rows succeeds unless the
-        // width itself makes no row length.
-        const int32_t want = rowBytes < 0 ? FLT_ERR_BAD_BUFFER : FLT_SUCCESS;
+        // Only the header was written; a load of no rows succeeds unless no
+        // row fits the width at all.
+        const int32_t want = image.width < -7 ? FLT_ERR_BAD_BUFFER : FLT_SUCCESS;
         require(loaded.status == want, "fltLoad of a header-only file returned " + statusText(loaded.status));
         require(loaded.rows.empty(), "fltLoad delivered rows from a header-only file");
     }

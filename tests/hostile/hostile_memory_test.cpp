@@ -85,8 +85,10 @@ std::vector<HostileCase> hostileCases()
          described(8, kMax, 4294967292u), {{8, kMax, FLT_ERR_BAD_CONTENT, 3}}},
         {"height_int32_min", header("8", "-2147483648") + " 0x01 };\n", described(8, kMin, 0u),
          {{8, kMin, FLT_SUCCESS, 0}}},
-        {"negative_sizes", header("-8", "-5") + " 0x01 };\n", described(-8, -5, 0u),
-         {{-8, -5, FLT_SUCCESS, 0}, {-8, 2, FLT_SUCCESS, 2, true, {}}, {-16, 1, FLT_ERR_BAD_BUFFER, 0}}},
+        // Rows of no bytes for widths down to -7; no row at all below.
+        {"negative_sizes", header("-7", "-5") + " 0x01 };\n", described(-7, -5, 0u),
+         {{-7, -5, FLT_SUCCESS, 0}, {-7, 2, FLT_SUCCESS, 2, true, {}}, {-8, 1, FLT_ERR_BAD_BUFFER, 0},
+          {-8, -5, FLT_ERR_BAD_BUFFER, 0}, {-16, 1, FLT_ERR_BAD_BUFFER, 0}}},
         {"long_line_in_header", header("8", "1") + repeat("x", 300 * 1024),
          failing(FLT_ERR_BAD_CONTENT), {{8, 1, FLT_ERR_BAD_CONTENT, 0}}},
         {"long_line_at_start", repeat("a", 300 * 1024), failing(FLT_ERR_BAD_CONTENT),
