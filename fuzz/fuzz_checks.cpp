@@ -18,7 +18,8 @@ void fail(const std::string &what)
 std::string statusText(int32_t status)
 {
     const char *name = fltStatusName(status);
-    return std::to_string(status) + (name != nullptr ? std::string(" ") + name : std::string(" (not in the table)"));
+    return std::to_string(status) +
+           (name != nullptr ? std::string(" ") + name : std::string(" (not in the table)"));
 }
 
 void requireKnownStatus(int32_t status, const char *operation)

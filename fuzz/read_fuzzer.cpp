@@ -133,9 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             freshKernel(bytes);
             const hostcalls::LoadResult got = hostcalls::load(kPath, 8, 1);
             fuzzchecks::requireKernelClean("fltLoad");
-            require(got.status == verdict.headerStatus,
-                    "fltLoad returned " + statusText(got.status) + " where the header gives " +
-                        statusText(verdict.headerStatus));
+            require(got.status == verdict.headerStatus, "fltLoad returned " + statusText(got.status) +
+                                                            " where the header gives " +
+                                                            statusText(verdict.headerStatus));
             require(got.rows.empty(), "fltLoad delivered rows without a header");
             return 0;
         }
@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     fi.hostField64 == 0,
                 "fltInfo filled FileInfo wrongly");
         require(fi.width != 0 && fi.height != 0, "fltInfo succeeded with a zero width or height");
-        const uint32_t size32 = ((static_cast<uint32_t>(fi.width) + 31u) / 32u) * 4u * static_cast<uint32_t>(fi.height);
+        const uint32_t size32 =
+            ((static_cast<uint32_t>(fi.width) + 31u) / 32u) * 4u * static_cast<uint32_t>(fi.height);
         require(fi.uncompressedSize == size32, "fltInfo's size does not follow from its width and height");
     }
 
@@ -177,7 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int32_t heights[] = {static_cast<int32_t>(a % 9) - 1, static_cast<int32_t>(b % 70)};
     const int64_t near = static_cast<int64_t>(fileWidth) + static_cast<int8_t>(b);
     const int32_t widths[] = {
-        near < INT32_MIN ? INT32_MIN : near > INT32_MAX ? INT32_MAX : static_cast<int32_t>(near),
+        near < INT32_MIN   ? INT32_MIN
+        : near > INT32_MAX ? INT32_MAX
+                           : static_cast<int32_t>(near),
         static_cast<int32_t>(static_cast<int8_t>(a)) * 64,
         a & 1 ? -7 : INT32_MIN,
     };

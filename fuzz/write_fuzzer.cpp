@@ -23,9 +23,12 @@ constexpr int32_t kMaxWidth = 2048;
 constexpr int32_t kMaxTransposedWidth = 256;
 
 class Input {
-public:
+  public:
     Input(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    uint8_t byte()
+    {
+        return at_ < size_ ? data_[at_++] : 0;
+    }
     std::string text(size_t length)
     {
         std::string out;
@@ -33,9 +36,12 @@ public:
             out += static_cast<char>(data_[at_++]);
         return out;
     }
-    size_t left() const { return size_ - at_; }
+    size_t left() const
+    {
+        return size_ - at_;
+    }
 
-private:
+  private:
     const uint8_t *data_;
     size_t size_;
     size_t at_ = 0;
@@ -81,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         expected = FLT_ERR_BITS_PER_PIXEL;
     else if (image.width < 0 && rowCount > 0)
         expected = FLT_ERR_BAD_BUFFER; // the row length a negative width gives is too short
-    require(saved.status == expected, "fltSave returned " + statusText(saved.status) + ", expected " +
-                                          statusText(expected));
+    require(saved.status == expected,
+            "fltSave returned " + statusText(saved.status) + ", expected " + statusText(expected));
     if (expected == FLT_ERR_BITS_PER_PIXEL) {
         require(saved.prepareCalls == 0 && saved.finishCalls == 0, "callbacks ran for a bad bits per pixel");
         return 0;
@@ -114,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const hostcalls::LoadResult loaded = hostcalls::load(path, image.width, rowCount);
     fuzzchecks::requireKernelClean("fltLoad");
     if (rowCount > 0) {
-        require(loaded.status == FLT_SUCCESS, "fltLoad of a saved file returned " + statusText(loaded.status));
+        require(loaded.status == FLT_SUCCESS,
+                "fltLoad of a saved file returned " + statusText(loaded.status));
         require(loaded.rows == hostcalls::savedRows(image), "fltLoad gave back other rows than were saved");
     } else {
         // Only the header was written; a load of no rows succeeds unless no

@@ -22,12 +22,18 @@ constexpr int kMaxFaults = 20000; // far beyond any fixture's call count
 const char *serviceName(Service service)
 {
     switch (service) {
-    case Service::open: return "hostOpen";
-    case Service::read: return "hostRead";
-    case Service::seek: return "hostSeek";
-    case Service::write: return "hostWrite";
-    case Service::alloc: return "hostAlloc";
-    default: return "other";
+    case Service::open:
+        return "hostOpen";
+    case Service::read:
+        return "hostRead";
+    case Service::seek:
+        return "hostSeek";
+    case Service::write:
+        return "hostWrite";
+    case Service::alloc:
+        return "hostAlloc";
+    default:
+        return "other";
     }
 }
 
@@ -167,7 +173,8 @@ TEST(FaultInjection, InfoEndsWithTheFailureStatusAndReleasesEverything)
                 continue; // the host opens the file for fltInfo
             int k = 1;
             for (; k < kMaxFaults; ++k) {
-                SCOPED_TRACE(std::string(fixture.name) + " " + serviceName(service) + " k=" + std::to_string(k));
+                SCOPED_TRACE(std::string(fixture.name) + " " + serviceName(service) +
+                             " k=" + std::to_string(k));
                 memkernel::reset();
                 memkernel::putFile("f.xbm", fixture.text);
                 memkernel::failCall(service, k);
@@ -213,7 +220,8 @@ TEST(FaultInjection, LoadEndsWithTheFailureStatusAndReleasesEverything)
         for (Service service : kServices) {
             int k = 1;
             for (; k < kMaxFaults; ++k) {
-                SCOPED_TRACE(std::string(fixture.name) + " " + serviceName(service) + " k=" + std::to_string(k));
+                SCOPED_TRACE(std::string(fixture.name) + " " + serviceName(service) +
+                             " k=" + std::to_string(k));
                 memkernel::reset();
                 memkernel::putFile("f.xbm", fixture.text);
                 memkernel::failCall(service, k);
@@ -265,10 +273,12 @@ TEST(FaultInjection, SaveEndsWithTheFailureStatusAndStillFinishes)
         for (Service service : kServices) {
             int k = 1;
             for (; k < kMaxFaults; ++k) {
-                SCOPED_TRACE(std::string(fixture.name) + " " + serviceName(service) + " k=" + std::to_string(k));
+                SCOPED_TRACE(std::string(fixture.name) + " " + serviceName(service) +
+                             " k=" + std::to_string(k));
                 memkernel::reset();
                 memkernel::failCall(service, k);
-                const hostcalls::SaveResult got = hostcalls::save("out.xbm", fixture.image, memkernel::faultReached);
+                const hostcalls::SaveResult got =
+                    hostcalls::save("out.xbm", fixture.image, memkernel::faultReached);
                 const bool reached = memkernel::faultReached();
                 expectKernelClean(service, reached);
                 EXPECT_FALSE(got.badCallbackArguments);

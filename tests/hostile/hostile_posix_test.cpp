@@ -20,7 +20,7 @@ constexpr int64_t kLimit = 2147483647;
 constexpr int64_t kSparseSize = 3LL << 30; // 3 GiB
 
 class TempFile {
-public:
+  public:
     TempFile()
     {
         const char *dir = getenv("TMPDIR");
@@ -29,22 +29,29 @@ public:
         if (fd >= 0)
             close(fd);
     }
-    ~TempFile() { unlink(path_.c_str()); }
+    ~TempFile()
+    {
+        unlink(path_.c_str());
+    }
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
-    const std::string &path() const { return path_; }
+    const std::string &path() const
+    {
+        return path_;
+    }
 
-private:
+  private:
     std::string path_;
 };
 
 // Writes text, then count copies of piece, then tail, through hostWrite.
-void writeThroughKernel(const std::string &path, const std::string &text, const std::string &piece, size_t count,
-                        const std::string &tail)
+void writeThroughKernel(const std::string &path, const std::string &text, const std::string &piece,
+                        size_t count, const std::string &tail)
 {
     const int32_t handle = hostOpen(path.c_str(), HOST_OPEN_WRITE_FLAGS, HOST_OPEN_WRITE_MODE);
     ASSERT_GE(handle, 0);
-    ASSERT_EQ(hostWrite(handle, text.data(), static_cast<uint32_t>(text.size())), static_cast<int32_t>(text.size()));
+    ASSERT_EQ(hostWrite(handle, text.data(), static_cast<uint32_t>(text.size())),
+              static_cast<int32_t>(text.size()));
     std::string block;
     const size_t perBlock = (1u << 20) / (piece.empty() ? 1 : piece.size());
     for (size_t i = 0; i < perBlock; ++i)
@@ -53,7 +60,8 @@ void writeThroughKernel(const std::string &path, const std::string &text, const 
         const size_t n = (count - done < perBlock ? count - done : perBlock) * piece.size();
         ASSERT_EQ(hostWrite(handle, block.data(), static_cast<uint32_t>(n)), static_cast<int32_t>(n));
     }
-    ASSERT_EQ(hostWrite(handle, tail.data(), static_cast<uint32_t>(tail.size())), static_cast<int32_t>(tail.size()));
+    ASSERT_EQ(hostWrite(handle, tail.data(), static_cast<uint32_t>(tail.size())),
+              static_cast<int32_t>(tail.size()));
     hostClose(handle);
 }
 
@@ -96,7 +104,7 @@ TEST(HostilePosixFiles, HundredMegabytesOfCommasBeforeTheOnlyValue)
 // A header, a hole of zero bytes up to 3 GiB, and value text straddling
 // offset 2147483647.
 class SparseFile : public ::testing::Test {
-protected:
+  protected:
     static constexpr int64_t kTextAt = kLimit - 2000;
 
     void SetUp() override
@@ -114,9 +122,12 @@ protected:
         close(fd);
     }
 
-    const std::string &path() const { return file_.path(); }
+    const std::string &path() const
+    {
+        return file_.path();
+    }
 
-private:
+  private:
     TempFile file_;
 };
 

@@ -104,8 +104,8 @@ int32_t fetchRow(BitmapDescriptor *source, BitmapDescriptor *prepared, uint8_t *
     SaveResult *result = host->result;
     noteCallback(host);
     if (prepared != &host->prepared || rowBuffer != host->rowBuffer.data() || one != 1 ||
-        hostField16 != host->field16 || hostField20 != 0x20 || hostField24 != 0x24 || colours != host->colours ||
-        rowIndex < 0 || rowIndex >= savedRowCount(*host->image))
+        hostField16 != host->field16 || hostField20 != 0x20 || hostField24 != 0x24 ||
+        colours != host->colours || rowIndex < 0 || rowIndex >= savedRowCount(*host->image))
         result->badCallbackArguments = true;
     const int32_t position = result->getRowCalls++;
     result->rowOrder.push_back(rowIndex);
@@ -129,8 +129,8 @@ int32_t finishCopy(BitmapDescriptor *source, BitmapDescriptor **prepared, uintpt
     ++result->finishCalls;
     if (*hostField16 != host->field16)
         result->badCallbackArguments = true;
-    result->finishSawPrepared = *prepared == &host->prepared && *rowBuffer == host->rowBuffer.data() &&
-                                *colours == host->colours;
+    result->finishSawPrepared =
+        *prepared == &host->prepared && *rowBuffer == host->rowBuffer.data() && *colours == host->colours;
     *prepared = nullptr;
     *rowBuffer = nullptr;
     *colours = nullptr;
@@ -237,8 +237,8 @@ Rows savedRows(const SaveImage &image)
 std::string xbmText(const std::string &name, int32_t width, int32_t height, const Rows &rows, bool wide)
 {
     std::string text = "#define " + name + "_width " + std::to_string(width) + "\n#define " + name +
-                       "_height " + std::to_string(height) + "\nstatic unsigned " + (wide ? "short " : "char ") +
-                       name + "_bits[] = {\n";
+                       "_height " + std::to_string(height) + "\nstatic unsigned " +
+                       (wide ? "short " : "char ") + name + "_bits[] = {\n";
     const int32_t rowBytes = xbmRowBytes(width);
     char value[16];
     for (size_t r = 0; r < rows.size(); ++r) {
