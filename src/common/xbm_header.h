@@ -16,7 +16,8 @@ struct XbmHeader {
 };
 
 // (width + 7) / 8 in signed 32-bit division, computed without overflow:
-// 268435456 for width 2147483647, 0 for widths -7 to 0, negative below -7.
+// 268435456 for width 2147483647, 0 for widths -14 to 0 (the division
+// truncates), negative below -14.
 int32_t xbmRowBytes(int32_t width);
 
 // (width + 7) / 8 with the width taken as unsigned, without wrapping:

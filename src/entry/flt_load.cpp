@@ -61,7 +61,9 @@ extern "C" int32_t fltLoad(LoadRequest *request)
 
         const int32_t rowBytes = xbmRowBytes(descriptor->width);
         uint8_t *row = nullptr;
-        if (rowBytes < 0)
+        // No row fits a width below -7. The division truncates, so widths
+        // -8 to -14 would still give 0: test the width, not the length.
+        if (descriptor->width < -7)
             status = FLT_ERR_BAD_BUFFER;
         else if ((row = static_cast<uint8_t *>(hostAlloc(static_cast<uint32_t>(rowBytes)))) == nullptr)
             status = FLT_ERR_ROW_MEMORY;

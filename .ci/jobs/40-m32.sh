@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The toolkit's own ABI is 32-bit: build the module, the host kernel library
+# and the tests with -m32 and run them. On that build host_records.h
+# static_asserts every named field's offset; a copy of the header with one
+# offset moved must then fail to compile, which shows the asserts are live.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${XBM_M32_BUILD_DIR:-$top/build-m32}
+jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# GoogleTest for i386, from the Debian source package.
+gtest_prefix=$build/gtest-m32
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  CFLAGS=-m32 CXXFLAGS=-m32 cmake -S /usr/src/googletest -B "$work/gtest" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DCMAKE_INSTALL_LIBDIR=lib
+  cmake --build "$work/gtest" -j"$jobs"
+  cmake --install "$work/gtest"
+fi
+
+CFLAGS=-m32 CXXFLAGS=-m32 LDFLAGS=-m32 cmake -S "$top" -B "$build" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXBM_WERROR=ON -DXBM_TOOL=OFF \
+  -DCMAKE_PREFIX_PATH="$gtest_prefix" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
+cmake --build "$build" -j"$jobs"
+
+# Really 32-bit.
+file "$build/libxbmflt.so" | tee /dev/stderr | grep -q 'ELF 32-bit'
+
+# The offset asserts hold, and fail when an offset is wrong.
+printf '#include "host/host_records.h"\nint main(void) { return 0; }\n' > "$work/records.c"
+gcc -m32 -std=c11 -Werror -I"$top/src" -c "$work/records.c" -o "$work/records.o"
+g++ -m32 -std=c++20 -Werror -x c++ -I"$top/src" -c "$work/records.c" -o "$work/records_cxx.o"
+mkdir -p "$work/moved/host"
+cp "$top/src/host/host_kernel.h" "$work/moved/host/"
+sed 's/int32_t bitsPerPixel;         \/\* 8: must be 1 \*\//int32_t bitsPerPixel; int32_t moved;/' \
+  "$top/src/host/host_records.h" > "$work/moved/host/host_records.h"
+if ! grep -q 'int32_t moved;' "$work/moved/host/host_records.h"; then
+  echo "could not move a SaveRequest field for the negative check" >&2
+  exit 1
+fi
+if gcc -m32 -std=c11 -I"$work/moved" -c "$work/records.c" -o "$work/moved.o" 2> "$work/moved.log"; then
+  echo "host_records.h accepted a moved field under -m32: its offset asserts are not active" >&2
+  exit 1
+fi
+grep -q 'SaveRequest.hostField16' "$work/moved.log"
+echo "offset asserts active under -m32"
+
+ctest --test-dir "$build" --output-on-failure -j"$jobs"

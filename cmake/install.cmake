@@ -1,0 +1,72 @@
+# What `cmake --install` puts in the prefix: the loadable module, the host
+# kernel library, the C-clean headers a host includes, a CMake package and a
+# pkg-config file. xbmtool installs itself from tools/xbmtool.
+include(CMakePackageConfigHelpers)
+
+set(XBMFLT_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/xbmflt)
+set(XBMFLT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/xbmflt)
+set(XBMFLT_MODULE_FILE_NAME lib${PROJECT_NAME}${CMAKE_SHARED_MODULE_SUFFIX})
+
+# The headers alone, for hosts that bring their own kernel services; they
+# include each other as "host/host_kernel.h" and so on, from this folder.
+add_library(xbmflt_headers INTERFACE)
+target_include_directories(xbmflt_headers INTERFACE
+  $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/src>
+  $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+  $<INSTALL_INTERFACE:${XBMFLT_INSTALL_INCLUDEDIR}>)
+# A host loads the module with dlopen.
+target_link_libraries(xbmflt_headers INTERFACE ${CMAKE_DL_LIBS})
+set_target_properties(xbmflt_headers PROPERTIES EXPORT_NAME headers)
+add_library(xbmflt::headers ALIAS xbmflt_headers)
+
+set_target_properties(hostkernel PROPERTIES EXPORT_NAME hostkernel)
+add_library(xbmflt::hostkernel ALIAS hostkernel)
+# The module finds the kernel library it imports beside itself, wherever the
+# prefix ends up.
+set_target_properties(xbmflt PROPERTIES
+  EXPORT_NAME module
+  INSTALL_RPATH "$ORIGIN")
+
+install(TARGETS hostkernel xbmflt_headers xbmflt
+  EXPORT xbmfltTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+foreach(header
+    common/xbm_status.h
+    host/host_kernel.h
+    host/host_records.h
+    entry/flt_entry.h)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES src/${header} DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/${folder})
+endforeach()
+install(FILES kernel/host_palettes.h DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/kernel)
+
+install(EXPORT xbmfltTargets
+  NAMESPACE xbmflt::
+  DESTINATION ${XBMFLT_INSTALL_CMAKEDIR})
+
+set(XBMFLT_MODULE_INSTALL_PATH ${CMAKE_INSTALL_LIBDIR}/${XBMFLT_MODULE_FILE_NAME})
+configure_package_config_file(
+  ${CMAKE_CURRENT_LIST_DIR}/xbmfltConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfig.cmake
+  INSTALL_DESTINATION ${XBMFLT_INSTALL_CMAKEDIR}
+  PATH_VARS XBMFLT_MODULE_INSTALL_PATH)
+write_basic_package_version_file(
+  ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfigVersion.cmake
+  DESTINATION ${XBMFLT_INSTALL_CMAKEDIR})
+
+# pkg-config: paths relative to the .pc file, so that a moved prefix works.
+file(RELATIVE_PATH XBMFLT_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" XBMFLT_PC_TO_PREFIX "${XBMFLT_PC_TO_PREFIX}")
+set(XBMFLT_PC_DL_LIBS "")
+foreach(lib IN LISTS CMAKE_DL_LIBS)
+  string(APPEND XBMFLT_PC_DL_LIBS " -l${lib}")
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/xbmflt.pc.in ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,23 @@
+// xbmtool's arguments: options may come anywhere before "--".
+#ifndef XBMTOOL_COMMAND_LINE_H
+#define XBMTOOL_COMMAND_LINE_H
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    std::string command;
+    std::vector<std::string> operands;
+    std::string modulePath; // --module PATH; empty for the default search
+    bool invert = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Fills line from argv; on a usage error returns false with the reason.
+bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usageError);
+
+// Checks the command's name, operand count and options.
+bool checkCommand(const CommandLine &line, std::string &usageError);
+
+#endif

@@ -1,0 +1,152 @@
+// encode: the input image is served to fltSave through the prepare, get-row
+// and finish callbacks, one row at a time, as the module asks for them.
+#include <cstring>
+#include <vector>
+
+#include "commands.h"
+#include "common/xbm_status.h"
+#include "host/host_records.h"
+#include "image_limits.h"
+#include "image_source.h"
+#include "temp_output.h"
+
+namespace {
+
+// The module complements every value when byte 10 of the colour block is
+// below 127.
+constexpr size_t kColourBlockSize = 16;
+constexpr size_t kInvertByte = 10;
+
+struct SaveContext {
+    ImageSource *source = nullptr;
+    BitmapDescriptor prepared{};
+    std::vector<uint8_t> row;
+    uint8_t colours[kColourBlockSize] = {};
+    int32_t nextRow = 0;
+    Failure failure;
+    bool failed = false;
+};
+
+SaveContext &contextOf(uintptr_t hostField16)
+{
+    return *reinterpret_cast<SaveContext *>(hostField16);
+}
+
+int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t bitsPerPixel,
+                    uintptr_t *hostField16, uint8_t **rowBuffer, int32_t, uintptr_t, uintptr_t,
+                    uint8_t **colours)
+{
+    if (bitsPerPixel != 1)
+        return FLT_ERR_BITS_PER_PIXEL;
+    // The image is already 1 bit per pixel: the copy is the source read row
+    // by row into one buffer.
+    SaveContext &context = contextOf(*hostField16);
+    *prepared = &context.prepared;
+    *rowBuffer = context.row.data();
+    *colours = context.colours;
+    return FLT_SUCCESS;
+}
+
+int32_t fetchRow(BitmapDescriptor *, BitmapDescriptor *, uint8_t *rowBuffer, int32_t rowIndex, int32_t,
+                 uintptr_t hostField16, uintptr_t, uintptr_t, uint8_t *)
+{
+    SaveContext &context = contextOf(hostField16);
+    // Nothing may unwind through the module.
+    try {
+        if (rowIndex != context.nextRow) {
+            context.failure = Failure{context.failure.file,
+                                      "the module asked for row " + std::to_string(rowIndex) + " where row " +
+                                          std::to_string(context.nextRow) + " was due",
+                                      FLT_ERR_BAD_BUFFER};
+        } else if (context.source->readRow(rowBuffer, context.failure)) {
+            ++context.nextRow;
+            return FLT_SUCCESS;
+        }
+    } catch (...) {
+        context.failure = Failure{context.failure.file, "not enough memory", FLT_ERR_ROW_MEMORY};
+    }
+    context.failed = true;
+    return context.failure.status;
+}
+
+int32_t finishCopy(BitmapDescriptor *, BitmapDescriptor **prepared, uintptr_t *, uint8_t **rowBuffer,
+                   uint8_t **colours)
+{
+    // The buffers belong to the context, which outlives the save.
+    *prepared = nullptr;
+    *rowBuffer = nullptr;
+    *colours = nullptr;
+    return FLT_SUCCESS;
+}
+
+bool checkSource(const std::string &in, const ImageSource &source, Failure &failure)
+{
+    return checkPositiveSize(in, source.width(), source.height(), failure) &&
+           checkFitsXbm(in, source.width(), source.height(), failure) &&
+           checkFileCanHold(in, source.width(), source.height(), source.leastBytesToHold(), fileByteSize(in),
+                            failure);
+}
+
+bool encode(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
+            Failure &failure)
+{
+    std::unique_ptr<ImageSource> source = openImageSource(in, failure);
+    if (source == nullptr || !checkSource(in, *source, failure) || !source->start(failure))
+        return false;
+
+    SaveContext context;
+    context.source = source.get();
+    context.failure.file = in;
+    context.prepared.width = static_cast<int32_t>(source->width());
+    context.prepared.height = static_cast<int32_t>(source->height());
+    context.row.resize(static_cast<size_t>(packedRowBytes(source->width())));
+    std::memset(context.colours, 0xFF, sizeof context.colours);
+    context.colours[kInvertByte] = invert ? 0 : 0xFF;
+
+    // fltSave names the image after the path it is given. It is given OUT's
+    // own file name, from inside a private folder beside OUT, so that no
+    // folder can enter the name, whichever separators the module knows.
+    TempFolder folder;
+    if (!folder.create(out, failure))
+        return false;
+    BitmapDescriptor sourceDescriptor = context.prepared; // orientation 0: rows top first
+    SaveRequest request{};
+    request.path = folder.fileName().c_str();
+    request.source = &sourceDescriptor;
+    request.bitsPerPixel = 1;
+    request.hostField16 = reinterpret_cast<uintptr_t>(&context);
+    request.prepare = prepareCopy;
+    request.finish = finishCopy;
+    request.getRow = fetchRow;
+
+    int32_t status = FLT_SUCCESS;
+    {
+        WorkingFolder inside;
+        if (!inside.enter(folder.folder(), out, failure))
+            return false;
+        status = module.save(&request);
+    }
+    if (status != FLT_SUCCESS) {
+        failure = context.failed ? context.failure : statusFailure(out, status);
+        return false;
+    }
+    if (context.nextRow != context.prepared.height) {
+        failure = Failure{out,
+                          "the module wrote " + std::to_string(context.nextRow) + " of " +
+                              std::to_string(context.prepared.height) + " rows",
+                          FLT_ERR_WRITE};
+        return false;
+    }
+    return folder.commit(failure);
+}
+
+} // namespace
+
+int runEncode(const FilterModule &module, const std::string &in, const std::string &out, bool invert)
+{
+    Failure failure;
+    if (encode(module, in, out, invert, failure))
+        return 0;
+    reportFailure(failure);
+    return 1;
+}

@@ -1,0 +1,25 @@
+#include "failure.h"
+
+#include <cstdio>
+
+#include "common/xbm_status.h"
+
+Failure statusFailure(const std::string &file, int32_t status)
+{
+    const char *message = fltStatusMessage(status);
+    return Failure{file, message != nullptr ? message : "the module reported an unknown status", status};
+}
+
+void reportFailure(const Failure &failure)
+{
+    // A status from outside the table (a foreign module's own) still gets
+    // its value printed, so that the line stays machine-readable.
+    const char *name = fltStatusName(failure.status);
+    std::fprintf(stderr, "xbmtool: %s: %s (%s, %d)\n", failure.file.c_str(), failure.words.c_str(),
+                 name != nullptr ? name : "unknown status", static_cast<int>(failure.status));
+}
+
+void reportUsageError(const std::string &words)
+{
+    std::fprintf(stderr, "xbmtool: %s (try 'xbmtool --help')\n", words.c_str());
+}

@@ -1,0 +1,24 @@
+// What went wrong, for the one line xbmtool prints per failure:
+//   xbmtool: FILE: plain words (FLT_NAME, value)
+#ifndef XBMTOOL_FAILURE_H
+#define XBMTOOL_FAILURE_H
+
+#include <cstdint>
+#include <string>
+
+struct Failure {
+    std::string file;
+    std::string words;
+    int32_t status = 0;
+};
+
+// A failure whose words are the status table's message for status.
+Failure statusFailure(const std::string &file, int32_t status);
+
+// Prints the failure's line on standard error.
+void reportFailure(const Failure &failure);
+
+// Prints "xbmtool: words (try 'xbmtool --help')" on standard error.
+void reportUsageError(const std::string &words);
+
+#endif

@@ -1,0 +1,29 @@
+// The checks every image passes before anything is allocated for it: a
+// usable size, and no more pixels than its file could possibly hold.
+#ifndef XBMTOOL_IMAGE_LIMITS_H
+#define XBMTOOL_IMAGE_LIMITS_H
+
+#include <cstdint>
+#include <string>
+
+#include "failure.h"
+
+// The byte size of the file at path, or -1 when it cannot be taken.
+int64_t fileByteSize(const std::string &path);
+
+// Bytes in a row of width pixels at 1 bit per pixel; width must be >= 0.
+int64_t packedRowBytes(int64_t width);
+
+// Refuses a zero or negative width or height.
+bool checkPositiveSize(const std::string &file, int64_t width, int64_t height, Failure &failure);
+
+// Refuses an image whose pixels need at least leastBytes of file while the
+// file has only fileBytes.
+bool checkFileCanHold(const std::string &file, int64_t width, int64_t height, uint64_t leastBytes,
+                      int64_t fileBytes, Failure &failure);
+
+// Refuses an image whose XBM text could not be read back: the host's file
+// positions are signed 32-bit.
+bool checkFitsXbm(const std::string &file, int64_t width, int64_t height, Failure &failure);
+
+#endif

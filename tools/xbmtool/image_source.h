@@ -1,0 +1,44 @@
+// An input image read row by row as 1-bit rows: most significant bit first,
+// a set bit black, the padding bits of the last byte clear.
+#ifndef XBMTOOL_IMAGE_SOURCE_H
+#define XBMTOOL_IMAGE_SOURCE_H
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "failure.h"
+
+class ImageSource {
+  public:
+    virtual ~ImageSource() = default;
+
+    int64_t width() const
+    {
+        return width_;
+    }
+    int64_t height() const
+    {
+        return height_;
+    }
+    // The fewest file bytes that could hold the declared pixels.
+    virtual uint64_t leastBytesToHold() const = 0;
+    // Allocates what reading needs; call only once the size has been checked.
+    virtual bool start(Failure &failure) = 0;
+    // Fills row (packedRowBytes(width()) bytes) with the next row, top first.
+    virtual bool readRow(uint8_t *row, Failure &failure) = 0;
+
+  protected:
+    int64_t width_ = 0;
+    int64_t height_ = 0;
+};
+
+// Opens path and reads its header: PBM (P1 or P4) or PNG, told apart by
+// their opening bytes.
+std::unique_ptr<ImageSource> openImageSource(const std::string &path, Failure &failure);
+
+std::unique_ptr<ImageSource> openPbmSource(const std::string &path, FILE *file, Failure &failure);
+std::unique_ptr<ImageSource> openPngSource(const std::string &path, FILE *file, Failure &failure);
+
+#endif
