@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# ThreadSanitizer over the concurrency test: threads loading and saving
-# through the POSIX host kernel at once.
+# ThreadSanitizer over the concurrency tests: threads loading and saving
+# through the POSIX host kernel at once, and threads using its buffered
+# handles directly.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_TSAN_BUILD_DIR:-$top/build-tsan}
@@ -8,5 +9,5 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DXBM_SANITIZE=thread -DXBM_WERROR=ON -DXBM_TOOL=OFF
-cmake --build "$build" -j"$jobs" --target xbm_thread_tests
-ctest --test-dir "$build" --output-on-failure -R '^ConcurrentLoadSave\.'
+cmake --build "$build" -j"$jobs" --target xbm_thread_tests xbm_posix_kernel_tests
+ctest --test-dir "$build" --output-on-failure -R '^(ConcurrentLoadSave|PosixFiles)\.'
