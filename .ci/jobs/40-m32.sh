@@ -25,7 +25,10 @@ CFLAGS=-m32 CXXFLAGS=-m32 LDFLAGS=-m32 cmake -S "$top" -B "$build" \
 cmake --build "$build" -j"$jobs"
 
 # Really 32-bit.
-file "$build/libxbmflt.so" | tee /dev/stderr | grep -q 'ELF 32-bit'
+# (Not through tee /dev/stderr: reopening stderr would truncate a log file.)
+kind=$(file "$build/libxbmflt.so")
+echo "$kind"
+grep -q 'ELF 32-bit' <<< "$kind"
 
 # The offset asserts hold, and fail when an offset is wrong.
 printf '#include "host/host_records.h"\nint main(void) { return 0; }\n' > "$work/records.c"
@@ -46,4 +49,6 @@ fi
 grep -q 'SaveRequest.hostField16' "$work/moved.log"
 echo "offset asserts active under -m32"
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# The interoperability peers (libX11, gdk-pixbuf) are installed for the
+# machine's own 64-bit ABI only; the 64-bit build holds the module against them.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE interop
