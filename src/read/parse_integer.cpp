@@ -1,3 +1,4 @@
+#include "read/xbm_digits.h"
 #include "read/xbm_read.h"
 
 namespace {
@@ -7,32 +8,9 @@ bool isCSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Digit values in bases up to 36, by byte: 0-9, then letters of either case
-// from 10; 36 for anything that is no digit.
-struct DigitTable {
-    uint8_t value[256];
-};
-
-constexpr DigitTable makeDigitTable()
-{
-    DigitTable table{};
-    for (int c = 0; c < 256; ++c) {
-        table.value[c] = 36;
-        if (c >= '0' && c <= '9')
-            table.value[c] = static_cast<uint8_t>(c - '0');
-        else if (c >= 'a' && c <= 'z')
-            table.value[c] = static_cast<uint8_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'Z')
-            table.value[c] = static_cast<uint8_t>(c - 'A' + 10);
-    }
-    return table;
-}
-
-constexpr DigitTable kDigits = makeDigitTable();
-
 uint32_t digitValue(char c)
 {
-    return kDigits.value[static_cast<unsigned char>(c)];
+    return xbmDigitValues.value[static_cast<unsigned char>(c)];
 }
 
 } // namespace

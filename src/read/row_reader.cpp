@@ -2,6 +2,7 @@
 
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
+#include "read/xbm_digits.h"
 #include "read/xbm_read.h"
 
 namespace {
@@ -31,32 +32,9 @@ uint8_t reverseBits8(uint32_t value)
     return kReversed.value[value & 0xFFu];
 }
 
-// Hex digit values by byte, 16 for any other byte: a lookup, because a
-// test for digit or letter would branch unpredictably on random pixels.
-struct HexDigits {
-    uint8_t value[256];
-};
-
-constexpr HexDigits makeHexDigits()
-{
-    HexDigits table{};
-    for (int c = 0; c < 256; ++c) {
-        table.value[c] = 16;
-        if (c >= '0' && c <= '9')
-            table.value[c] = static_cast<uint8_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            table.value[c] = static_cast<uint8_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            table.value[c] = static_cast<uint8_t>(c - 'A' + 10);
-    }
-    return table;
-}
-
-constexpr HexDigits kHexDigits = makeHexDigits();
-
 uint32_t hexDigit(char c)
 {
-    return kHexDigits.value[static_cast<unsigned char>(c)];
+    return xbmDigitValues.value[static_cast<unsigned char>(c)];
 }
 
 // Nearly every value is spaces, "0x" or "0X" and a few hex digits. With one
