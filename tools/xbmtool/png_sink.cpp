@@ -6,24 +6,10 @@
 #include <cstdio>
 
 #include "common/xbm_status.h"
+#include "png_errors.h"
 #include "row_sink.h"
 
 namespace {
-
-struct PngState {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    char message[256] = "";
-};
-
-extern "C" void pngWriteError(png_structp png, png_const_charp message)
-{
-    auto *state = static_cast<PngState *>(png_get_error_ptr(png));
-    std::snprintf(state->message, sizeof state->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-extern "C" void pngWriteWarning(png_structp, png_const_charp) {}
 
 bool writeInfoGuarded(PngState *state, FILE *stream, png_uint_32 width, png_uint_32 height)
 {
@@ -66,7 +52,7 @@ class PngSink : public RowSink {
 
     bool begin(int32_t width, int32_t height, Failure &failure) override
     {
-        state_.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state_, pngWriteError, pngWriteWarning);
+        state_.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state_, pngKeepError, pngDropWarning);
         if (state_.png != nullptr)
             state_.info = png_create_info_struct(state_.png);
         if (state_.info == nullptr) {

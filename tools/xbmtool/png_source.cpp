@@ -12,27 +12,13 @@
 #include "common/xbm_status.h"
 #include "image_limits.h"
 #include "image_source.h"
+#include "png_errors.h"
 
 namespace {
 
 // The most deflate can expand: a 258-byte match coded in two bits.
 constexpr uint64_t kDeflateMaxRatio = 1032;
 constexpr uint32_t kFull = 65535;
-
-struct PngState {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    char message[256] = "";
-};
-
-extern "C" void pngReadError(png_structp png, png_const_charp message)
-{
-    auto *state = static_cast<PngState *>(png_get_error_ptr(png));
-    std::snprintf(state->message, sizeof state->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-extern "C" void pngReadWarning(png_structp, png_const_charp) {}
 
 bool readInfoGuarded(PngState *state, FILE *file)
 {
@@ -78,7 +64,7 @@ class PngSource : public ImageSource {
 
     bool readHeader(Failure &failure)
     {
-        state_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, pngReadError, pngReadWarning);
+        state_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, pngKeepError, pngDropWarning);
         if (state_.png != nullptr)
             state_.info = png_create_info_struct(state_.png);
         if (state_.info == nullptr) {
