@@ -222,16 +222,36 @@ extern "C" void hostClose(int32_t handle)
     close(handle);
 }
 
+namespace {
+
+// Kept out of line, so that hostRead's usual call, a copy out of the
+// buffer, needs no stack frame.
+__attribute__((noinline)) int32_t readOnward(int32_t handle, OpenFile *file, void *buffer, size_t size)
+{
+    if (file != nullptr && startBuffering(handle, file))
+        return bufferedRead(handle, file, static_cast<unsigned char *>(buffer), size);
+    const ssize_t got = readRetrying(handle, buffer, size);
+    return got < 0 ? -1 : static_cast<int32_t>(got);
+}
+
+} // namespace
+
 extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
 {
     if (handle < 0)
         return -1;
     const size_t size = count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : count;
     OpenFile *file = recordOf(handle);
-    if (file != nullptr && startBuffering(handle, file))
-        return bufferedRead(handle, file, static_cast<unsigned char *>(buffer), size);
-    const ssize_t got = readRetrying(handle, buffer, size);
-    return got < 0 ? -1 : static_cast<int32_t>(got);
+    if (file != nullptr && file->buffered) {
+        // The usual call: every byte asked for is in the buffer already.
+        const int64_t offset = file->position - file->bufferStart;
+        if (offset >= 0 && static_cast<uint64_t>(offset) + size <= file->bufferLength) {
+            memcpy(buffer, file->buffer.get() + offset, size);
+            file->position += static_cast<int64_t>(size);
+            return static_cast<int32_t>(size);
+        }
+    }
+    return readOnward(handle, file, buffer, size);
 }
 
 extern "C" int32_t hostWrite(int32_t handle, const void *buffer, uint32_t count)
@@ -261,35 +281,51 @@ extern "C" int32_t hostWrite(int32_t handle, const void *buffer, uint32_t count)
     return static_cast<int32_t>(done);
 }
 
+namespace {
+
+// Positions must fit the 32-bit result: never wrap, never go negative.
+bool validPosition(int64_t target)
+{
+    return target >= 0 && target <= kMaxPosition;
+}
+
+__attribute__((noinline)) int32_t seekDescriptor(int32_t handle, int32_t offset, int32_t origin)
+{
+    int64_t target;
+    if (origin == HOST_SEEK_SET) {
+        target = offset;
+    } else if (origin == HOST_SEEK_CUR) {
+        const off_t at = lseek(handle, 0, SEEK_CUR);
+        if (at < 0)
+            return -1;
+        target = static_cast<int64_t>(at) + offset;
+    } else {
+        return -1;
+    }
+    if (!validPosition(target) || lseek(handle, static_cast<off_t>(target), SEEK_SET) < 0)
+        return -1;
+    return static_cast<int32_t>(target);
+}
+
+} // namespace
+
 extern "C" int32_t hostSeek(int32_t handle, int32_t offset, int32_t origin)
 {
     if (handle < 0)
         return -1;
     OpenFile *file = recordOf(handle);
-    const bool buffered = file != nullptr && file->buffered;
+    if (file == nullptr || !file->buffered)
+        return seekDescriptor(handle, offset, origin);
+    // While buffered the position is the record's; moving it costs no call.
     int64_t target;
-    if (origin == HOST_SEEK_SET) {
+    if (origin == HOST_SEEK_SET)
         target = offset;
-    } else if (origin == HOST_SEEK_CUR) {
-        int64_t current;
-        if (buffered) {
-            current = file->position;
-        } else {
-            const off_t at = lseek(handle, 0, SEEK_CUR);
-            if (at < 0)
-                return -1;
-            current = at;
-        }
-        target = current + offset;
-    } else {
+    else if (origin == HOST_SEEK_CUR)
+        target = file->position + offset;
+    else
         return -1;
-    }
-    // Positions must fit the 32-bit result: never wrap, never go negative.
-    if (target < 0 || target > kMaxPosition)
+    if (!validPosition(target))
         return -1;
-    if (buffered)
-        file->position = target;
-    else if (lseek(handle, static_cast<off_t>(target), SEEK_SET) < 0)
-        return -1;
+    file->position = target;
     return static_cast<int32_t>(target);
 }

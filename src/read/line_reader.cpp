@@ -4,7 +4,52 @@
 #include "host/host_kernel.h"
 #include "read/xbm_read.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Text bytes are 0x20-0x7E; everything else (tab, line ends, control and
+// high bytes) needs a look of its own. findSpecial returns the index of the
+// first such byte at or after from and below got, or got. The buffer holds
+// size bytes, of which the first got came from the file.
+#if defined(__SSE2__)
+
+// Sixteen bytes at a time: a byte is special when it is below 0x20 as a
+// signed byte (which takes in 0x80-0xFF) or is 0x7F. The last few bytes
+// take one more look, moved back to end at size when it would pass it, with
+// the bits of bytes before from or from got on dropped.
+uint32_t specialBits(const char *text)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i special =
+        _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(special));
+}
+
+int32_t findSpecial(const char *text, int32_t from, int32_t got, int32_t size)
+{
+    int32_t i = from;
+    for (; got - i >= 16; i += 16) {
+        const uint32_t mask = specialBits(text + i);
+        if (mask != 0)
+            return i + __builtin_ctz(mask);
+    }
+    if (i < got && size >= 16) {
+        const int32_t at = i <= size - 16 ? i : size - 16;
+        const uint32_t mask = specialBits(text + at) >> (i - at) & ((1u << (got - i)) - 1);
+        return mask != 0 ? i + __builtin_ctz(mask) : got;
+    }
+    for (; i < got; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte > 0x7E)
+            return i;
+    }
+    return got;
+}
+
+#else
 
 // Whether all eight bytes at text lie in 0x20-0x7E: no byte below 0x20
 // (subtracting 0x20 borrows into its top bit) and none above 0x7E (adding 1
@@ -20,6 +65,21 @@ bool allPrintable(const char *text)
     const uint64_t high = (word + kOnes) | word;
     return ((control | high) & kTops) == 0;
 }
+
+int32_t findSpecial(const char *text, int32_t from, int32_t got, int32_t /* size */)
+{
+    int32_t i = from;
+    while (got - i >= 8 && allPrintable(text + i))
+        i += 8;
+    for (; i < got; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte > 0x7E)
+            return i;
+    }
+    return got;
+}
+
+#endif
 
 } // namespace
 
@@ -50,28 +110,18 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineSta
             break;
     }
 
-    // The text: printable bytes pass eight at a time; a tab becomes a space,
-    // a line end becomes the NUL and is consumed, anything else is refused.
+    // The text: a tab becomes a space, a line end becomes the NUL and is
+    // consumed, anything else outside printable ASCII is refused.
     int32_t consumed = -1;
-    while (i < got && consumed < 0) {
-        if (i + 8 <= got && allPrintable(buffer + i)) {
-            i += 8;
-            continue;
-        }
-        const int32_t stop = i + 8 < got ? i + 8 : got;
-        for (; i < stop; ++i) {
-            const unsigned char byte = static_cast<unsigned char>(buffer[i]);
-            if (byte >= 0x20 && byte <= 0x7E)
-                continue;
-            if (byte == '\t') {
-                buffer[i] = ' ';
-            } else if (byte == '\r' || byte == '\n') {
-                buffer[i] = '\0';
-                consumed = i + 1;
-                break;
-            } else {
-                return FLT_ERR_BAD_CONTENT;
-            }
+    while (consumed < 0 && (i = findSpecial(buffer, i, got, size)) < got) {
+        const unsigned char byte = static_cast<unsigned char>(buffer[i]);
+        if (byte == '\t') {
+            buffer[i++] = ' ';
+        } else if (byte == '\r' || byte == '\n') {
+            buffer[i] = '\0';
+            consumed = i + 1;
+        } else {
+            return FLT_ERR_BAD_CONTENT;
         }
     }
 

@@ -3,6 +3,7 @@
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
 #include "read/xbm_digits.h"
+#include "read/usual_values.h"
 #include "read/xbm_read.h"
 
 namespace {
@@ -37,16 +38,14 @@ uint32_t hexDigit(char c)
     return xbmDigitValues.value[static_cast<unsigned char>(c)];
 }
 
-// Nearly every value is spaces, "0x" or "0X" and a few hex digits. With one
-// to seven digits xbmParseInteger reads the same number (overflow and
-// saturation need eight or more), so this short way, which the compiler
-// can inline, takes those; false, with nothing stored, sends the text to
-// xbmParseInteger.
+// One to seven digits after "0x" or "0X" read the same number as
+// xbmParseInteger (overflow and saturation need eight or more), so this
+// short way, which the compiler can inline, takes those; false, with
+// nothing stored, sends the text to xbmParseInteger. Blanks are skipped
+// already.
 bool readShortHex(const char *text, uint32_t *value, const char **end)
 {
     const char *p = text;
-    while (*p == ' ')
-        ++p;
     if (p[0] != '0' || (p[1] | 0x20) != 'x')
         return false;
     p += 2;
@@ -70,6 +69,26 @@ const char *findComma(const char *text)
     return *text == ',' ? text : strchr(text, ',');
 }
 
+// Where the line's next value starts: reading continues past the comma, or
+// takes a new line when there is none.
+struct Cursor {
+    const char *at;
+    bool needLine;
+};
+
+// Moves past the first comma at or after from, or asks for a new line when
+// the line holds none; says which.
+bool passComma(Cursor *cursor, const char *from)
+{
+    const char *comma = findComma(from);
+    if (comma == nullptr) {
+        cursor->needLine = true;
+        return false;
+    }
+    cursor->at = comma + 1;
+    return true;
+}
+
 } // namespace
 
 int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes,
@@ -82,41 +101,55 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
     memset(row, 0, static_cast<size_t>(rowBytes));
 
     const bool wide = elementType == 0;
-    const int32_t step = wide ? 2 : 1;
-    char line[XBM_LINE_BUFFER_SIZE];
+    // Runs of usual values look a few bytes past the line's NUL, into the
+    // zeroed tail at the furthest.
+    char line[XBM_LINE_BUFFER_SIZE + kUsualLookAhead];
+    memset(line, 0, sizeof line);
     int32_t lineStart = 0;
-    const char *cursor = line;
-    bool needLine = true;
+    Cursor cursor{line, true};
     bool commaAfterLast = false;
 
     for (int32_t c = 0; c < rowBytes;) {
-        if (needLine) {
+        if (cursor.needLine) {
             const int32_t status = xbmReadLine(handle, line, XBM_LINE_BUFFER_SIZE, &lineStart);
             if (status != FLT_SUCCESS)
                 return status;
-            cursor = line;
-            needLine = false;
+            cursor = Cursor{line, false};
+        }
+
+        const char *p = cursor.at;
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0') {
+            // The line is used up: no number stands here, and no comma.
+            cursor.needLine = true;
+            continue;
+        }
+
+        if (*p == '0') {
+            const char *after = wide ? xbmReadUsualRun16(p, row, &c, rowBytes)
+                                     : xbmReadUsualRun8(p, row, &c, rowBytes);
+            if (after != p) {
+                cursor.at = after;
+                commaAfterLast = true;
+                continue;
+            }
         }
 
         const char *end;
         uint32_t bits;
-        if (!readShortHex(cursor, &bits, &end)) {
-            const char *parsedEnd = cursor;
-            bits = static_cast<uint32_t>(xbmParseInteger(cursor, &parsedEnd));
+        if (!readShortHex(p, &bits, &end)) {
+            const char *parsedEnd = p;
+            bits = static_cast<uint32_t>(xbmParseInteger(p, &parsedEnd));
             end = parsedEnd;
         }
-        if (end == cursor) {
+        if (end == p) {
             // Not a number (a brace, a comment, a word): skip it with its comma.
-            const char *comma = findComma(cursor);
-            if (comma != nullptr)
-                cursor = comma + 1;
-            else
-                needLine = true;
+            passComma(&cursor, p);
             continue;
         }
 
         if (wide) {
-            // The value's first 8 pixels, in its low byte, land in byte c.
             row[c] = reverseBits8(bits);
             if (c + 1 < rowBytes)
                 row[c + 1] = reverseBits8(bits >> 8);
@@ -125,19 +158,16 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
         }
 
         // The value's text (blanks, sign, digits) holds no comma, so the
-        // first comma after the cursor is the first after the value.
-        const char *comma = findComma(end);
-        commaAfterLast = comma != nullptr;
-        if (comma != nullptr)
-            cursor = comma + 1;
-        else if (c < rowBytes - 1)
-            needLine = true;
-        c += step;
+        // first comma after the cursor is the first after the value. Without
+        // one the next value comes from a new line; after the row's last
+        // value that is the next row's business.
+        commaAfterLast = passComma(&cursor, end);
+        c += wide ? 2 : 1;
     }
 
     if (commaAfterLast) {
         // The next row starts right after that comma, even on the same line.
-        const int32_t next = lineStart + static_cast<int32_t>(cursor - line);
+        const int32_t next = lineStart + static_cast<int32_t>(cursor.at - line);
         if (hostSeek(handle, next, HOST_SEEK_SET) < 0)
             return FLT_ERR_SEEK;
     }

@@ -1,0 +1,146 @@
+#include "read/usual_values.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Reversal distributes over the two hex digits of a byte, so each digit has
+// a table of its own: kHighDigit gives the first digit's bits (the value's
+// bits 4-7) reversed, kLowDigit the second's. A byte that is no hex digit
+// has bit 8 set in both, so one test checks any number of digits.
+struct DigitBits {
+    uint16_t value[256];
+};
+
+constexpr uint32_t kNotHex = 0x100;
+
+constexpr uint32_t reverse8(uint32_t v)
+{
+    uint32_t r = 0;
+    for (uint32_t bit = 0; bit < 8; ++bit)
+        r |= ((v >> bit) & 1u) << (7 - bit);
+    return r;
+}
+
+constexpr uint32_t hexValue(uint32_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        return (c | 0x20) - 'a' + 10;
+    return 16;
+}
+
+constexpr DigitBits makeDigitBits(uint32_t shift)
+{
+    DigitBits table{};
+    for (uint32_t c = 0; c < 256; ++c) {
+        const uint32_t digit = hexValue(c);
+        table.value[c] = static_cast<uint16_t>(digit < 16 ? reverse8(digit << shift) : kNotHex);
+    }
+    return table;
+}
+
+constexpr DigitBits kHighDigit = makeDigitBits(4);
+constexpr DigitBits kLowDigit = makeDigitBits(0);
+
+// Two hex digits as one reversed byte, with kNotHex set when either is none.
+uint32_t reversedPair(const unsigned char *digits)
+{
+    return kHighDigit.value[digits[0]] | kLowDigit.value[digits[1]];
+}
+
+// "0x" or "0X" at text, and a comma at text + commaAt.
+bool framed(const unsigned char *text, int32_t commaAt)
+{
+    return text[0] == '0' && (text[1] | 0x20) == 'x' && text[commaAt] == ',';
+}
+
+#if defined(__SSE2__)
+
+// Whether the sixteen bytes at text hold, at the positions in frameBits,
+// the bytes of pattern once those marked in lowerCase are lower-cased.
+bool framedBlock(const unsigned char *text, __m128i lowerCase, __m128i pattern, uint32_t frameBits)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i same = _mm_cmpeq_epi8(_mm_or_si128(bytes, lowerCase), pattern);
+    return (static_cast<uint32_t>(_mm_movemask_epi8(same)) & frameBits) == frameBits;
+}
+
+#endif
+
+} // namespace
+
+const char *xbmReadUsualRun8(const char *text, uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    int32_t at = *c;
+#if defined(__SSE2__)
+    // Three values, "0xNN,0xNN,0xNN,", in one sixteen-byte look.
+    const __m128i lowerCase = _mm_setr_epi8(0, 0x20, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0x20, 0, 0, 0, 0);
+    const __m128i pattern = _mm_setr_epi8('0', 'x', 0, 0, ',', '0', 'x', 0, 0, ',', '0', 'x', 0, 0, ',', 0);
+    constexpr uint32_t kFrame = 0x4E73; // bytes 0, 1, 4, 5, 6, 9, 10, 11, 14
+    while (rowBytes - at >= 3 && framedBlock(p, lowerCase, pattern, kFrame)) {
+        const uint32_t b0 = reversedPair(p + 2);
+        const uint32_t b1 = reversedPair(p + 7);
+        const uint32_t b2 = reversedPair(p + 12);
+        if ((b0 | b1 | b2) >= kNotHex)
+            break;
+        row[at] = static_cast<uint8_t>(b0);
+        row[at + 1] = static_cast<uint8_t>(b1);
+        row[at + 2] = static_cast<uint8_t>(b2);
+        at += 3;
+        p += 15;
+    }
+#endif
+    while (at < rowBytes && framed(p, 4)) {
+        const uint32_t bits = reversedPair(p + 2);
+        if (bits >= kNotHex)
+            break;
+        row[at++] = static_cast<uint8_t>(bits);
+        p += 5;
+    }
+    *c = at;
+    return reinterpret_cast<const char *>(p);
+}
+
+const char *xbmReadUsualRun16(const char *text, uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    int32_t at = *c;
+#if defined(__SSE2__)
+    // Two values, "0xNNNN,0xNNNN,", in one sixteen-byte look.
+    const __m128i lowerCase = _mm_setr_epi8(0, 0x20, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i pattern = _mm_setr_epi8('0', 'x', 0, 0, 0, 0, ',', '0', 'x', 0, 0, 0, 0, ',', 0, 0);
+    constexpr uint32_t kFrame = 0x21C3; // bytes 0, 1, 6, 7, 8, 13
+    while (rowBytes - at >= 4 && framedBlock(p, lowerCase, pattern, kFrame)) {
+        const uint32_t low0 = reversedPair(p + 4);
+        const uint32_t high0 = reversedPair(p + 2);
+        const uint32_t low1 = reversedPair(p + 11);
+        const uint32_t high1 = reversedPair(p + 9);
+        if ((low0 | high0 | low1 | high1) >= kNotHex)
+            break;
+        row[at] = static_cast<uint8_t>(low0);
+        row[at + 1] = static_cast<uint8_t>(high0);
+        row[at + 2] = static_cast<uint8_t>(low1);
+        row[at + 3] = static_cast<uint8_t>(high1);
+        at += 4;
+        p += 14;
+    }
+#endif
+    while (at < rowBytes && framed(p, 6)) {
+        const uint32_t low = reversedPair(p + 4);
+        const uint32_t high = reversedPair(p + 2);
+        if ((low | high) >= kNotHex)
+            break;
+        row[at] = static_cast<uint8_t>(low);
+        if (at + 1 < rowBytes)
+            row[at + 1] = static_cast<uint8_t>(high);
+        at += 2;
+        p += 7;
+    }
+    *c = at;
+    return reinterpret_cast<const char *>(p);
+}
