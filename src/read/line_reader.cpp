@@ -31,10 +31,17 @@ uint32_t specialBits(const char *text)
 int32_t findSpecial(const char *text, int32_t from, int32_t got, int32_t size)
 {
     int32_t i = from;
-    for (; got - i >= 16; i += 16) {
+    // Two looks a round: most lines are shorter than 96 bytes.
+    for (; got - i >= 32; i += 32) {
+        const uint32_t mask = specialBits(text + i) | specialBits(text + i + 16) << 16;
+        if (mask != 0)
+            return i + __builtin_ctz(mask);
+    }
+    if (got - i >= 16) {
         const uint32_t mask = specialBits(text + i);
         if (mask != 0)
             return i + __builtin_ctz(mask);
+        i += 16;
     }
     if (i < got && size >= 16) {
         const int32_t at = i <= size - 16 ? i : size - 16;
@@ -102,12 +109,12 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineSta
     int32_t i = 0;
     for (; i < got; ++i) {
         const unsigned char byte = static_cast<unsigned char>(buffer[i]);
+        if (byte > ' ' && byte <= 0x7E)
+            break;
         if (byte == '\r' || byte == '\n' || byte == '\t')
             buffer[i] = ' ';
-        else if (byte != ' ' && (byte < 0x20 || byte > 0x7E))
-            return FLT_ERR_BAD_CONTENT;
         else if (byte != ' ')
-            break;
+            return FLT_ERR_BAD_CONTENT;
     }
 
     // The text: a tab becomes a space, a line end becomes the NUL and is
