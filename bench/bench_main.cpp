@@ -38,13 +38,16 @@ double fastest(const std::vector<double> &values)
 }
 
 // Every timing is repeated; the fastest repetition is the one least
-// disturbed by the other work on a shared machine.
+// disturbed by the other work on a shared machine. The repetitions of all
+// benchmarks run interleaved in random order (see runBenchmarks), so that a
+// spell of load from elsewhere slows every contender alike instead of
+// whichever happened to be running, and the ratios compare like with like.
 benchmark::internal::Benchmark *timed(benchmark::internal::Benchmark *b)
 {
     return b->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(0.3)
-        ->Repetitions(3)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->ComputeStatistics("min", fastest);
 }
@@ -191,7 +194,9 @@ void printToolDifference(const std::vector<PeakRow> &rows)
 int runBenchmarks(int argc, char **argv)
 {
     std::string work = "xbm-bench-work";
-    std::vector<char *> passOn{argv[0]};
+    // A default that a flag given on the command line still overrides.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> passOn{argv[0], interleave};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--work=", 7) == 0)
             work = argv[i] + 7;
