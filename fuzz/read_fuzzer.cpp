@@ -1,10 +1,13 @@
-// The read path: arbitrary bytes as a file. fltInfo first; the header reader
-// alone must agree with it; then fltLoad with the reported size (height
-// clamped so that a run stays small) and with a width and height taken from
-// the input, each checked against what fltInfo said.
+// The read path: arbitrary bytes as a file. First the whole input as pixel
+// array text: the row reader must read the rows the plain value-by-value
+// reading gives. Then fltInfo; the header reader alone must agree with it;
+// then fltLoad with the reported size (height clamped so that a run stays
+// small) and with a width and height taken from the input, each checked
+// against what fltInfo said.
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "common/xbm_header.h"
 #include "common/xbm_status.h"
@@ -12,6 +15,7 @@
 #include "fuzz_checks.h"
 #include "host_calls.h"
 #include "memory_kernel.h"
+#include "plain_row_reader.h"
 #include "read/xbm_read.h"
 
 namespace {
@@ -96,6 +100,37 @@ hostcalls::LoadResult checkedLoad(const std::string &bytes, int32_t width, int32
     return got;
 }
 
+// Row after row from offset 0, on two handles: xbmReadRow and the plain
+// reading must agree on every status, row and position.
+void checkRowsAgree(const std::string &bytes, int32_t width, bool wide)
+{
+    freshKernel(bytes);
+    const int32_t quick = hostOpen(kPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    const int32_t plain = hostOpen(kPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    require(quick >= 0 && plain >= 0, "the in-memory file cannot be opened");
+    XbmHeader header{};
+    header.width = width;
+    const int32_t rowBytes = xbmRowBytes(width);
+    const std::string what = "rows of width " + std::to_string(width) + (wide ? ", 16-bit" : ", 8-bit");
+    for (int32_t i = 0; i < kMaxRows; ++i) {
+        std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+        std::vector<uint8_t> reference;
+        const int32_t status = xbmReadRow(quick, &header, row.data(), rowBytes, wide ? 0 : 1);
+        const int32_t plainStatus = plainrows::readRow(plain, rowBytes, wide, &reference);
+        const std::string where = what + ", row " + std::to_string(i) + ": ";
+        require(status == plainStatus,
+                where + statusText(status) + " where the plain reading gives " + statusText(plainStatus));
+        if (status != FLT_SUCCESS)
+            break;
+        require(row == reference, where + "the row differs from the plain reading");
+        require(memkernel::position(quick) == memkernel::position(plain),
+                where + "the position differs from the plain reading's");
+    }
+    hostClose(quick);
+    hostClose(plain);
+    fuzzchecks::requireKernelClean("the row reader");
+}
+
 bool isPrefixOf(const hostcalls::Rows &a, const hostcalls::Rows &b)
 {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -112,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > kMaxInput)
         return 0;
     const std::string bytes(reinterpret_cast<const char *>(data), size);
+    const uint8_t first = size > 0 ? data[0] : 0;
+    for (bool wide : {false, true})
+        checkRowsAgree(bytes, 1 + first % 96, wide);
     const Verdict verdict = judge(bytes);
     fuzzchecks::requireKnownStatus(verdict.headerStatus, "xbmReadHeader");
     require(verdict.headerStatus == FLT_SUCCESS || verdict.headerStatus == FLT_ERR_BAD_CONTENT ||

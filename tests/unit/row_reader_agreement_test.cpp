@@ -3,76 +3,18 @@
 // on generated text that mixes usual values with every way of leaving them.
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/xbm_status.h"
 #include "memory_file.h"
+#include "plain_row_reader.h"
 #include "read/xbm_read.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-uint32_t reversed(uint32_t value, int bits)
-{
-    uint32_t r = 0;
-    for (int bit = 0; bit < bits; ++bit)
-        r |= ((value >> bit) & 1u) << (bits - 1 - bit);
-    return r;
-}
-
-// One row the plain way: a number at the cursor is a value, anything else
-// is skipped up to and past its comma, and a value without a comma after it
-// on its line ends that line.
-int32_t plainReadRow(int32_t handle, int32_t rowBytes, bool wide, Bytes *row)
-{
-    row->assign(static_cast<size_t>(rowBytes), 0);
-    char line[XBM_LINE_BUFFER_SIZE];
-    int32_t lineStart = 0;
-    const char *cursor = line;
-    bool needLine = true;
-    bool commaAfterLast = false;
-    for (int32_t c = 0; c < rowBytes;) {
-        if (needLine) {
-            const int32_t status = xbmReadLine(handle, line, XBM_LINE_BUFFER_SIZE, &lineStart);
-            if (status != FLT_SUCCESS)
-                return status;
-            cursor = line;
-            needLine = false;
-        }
-        const char *end = cursor;
-        const auto value = static_cast<uint32_t>(xbmParseInteger(cursor, &end));
-        const char *comma = strchr(cursor, ',');
-        if (end == cursor) {
-            if (comma != nullptr)
-                cursor = comma + 1;
-            else
-                needLine = true;
-            continue;
-        }
-        if (wide) {
-            const uint32_t bits = reversed(value & 0xFFFFu, 16);
-            (*row)[static_cast<size_t>(c)] = static_cast<uint8_t>(bits >> 8);
-            if (c + 1 < rowBytes)
-                (*row)[static_cast<size_t>(c) + 1] = static_cast<uint8_t>(bits);
-        } else {
-            (*row)[static_cast<size_t>(c)] = static_cast<uint8_t>(reversed(value & 0xFFu, 8));
-        }
-        commaAfterLast = comma != nullptr;
-        if (comma != nullptr)
-            cursor = comma + 1;
-        else if (c < rowBytes - 1)
-            needLine = true;
-        c += wide ? 2 : 1;
-    }
-    if (commaAfterLast)
-        hostSeek(handle, lineStart + static_cast<int32_t>(cursor - line), HOST_SEEK_SET);
-    return FLT_SUCCESS;
-}
 
 // Array text made mostly of usual values, with the variants a fast path
 // could get wrong: other digit counts, case, blanks and missing commas,
@@ -138,7 +80,7 @@ TEST(RowReaderAgreement, FastAndPlainReadingsAgree)
         int32_t handle = memkernel::openBytes(text);
         while (plainStatus == FLT_SUCCESS && plainRows.size() < 200) {
             Bytes row;
-            plainStatus = plainReadRow(handle, rowBytes, wide, &row);
+            plainStatus = plainrows::readRow(handle, rowBytes, wide, &row);
             if (plainStatus == FLT_SUCCESS) {
                 plainRows.push_back(row);
                 plainPositions.push_back(memkernel::position(handle));
