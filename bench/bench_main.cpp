@@ -279,8 +279,20 @@ int runBenchmarks(int argc, char **argv)
                       });
     }
 
+    // Loads first, then saves, each group interleaved within itself, with
+    // the written files flushed before each: writing back hundreds of MB of
+    // inputs or saved text takes the system a few seconds, and a group timed
+    // meanwhile pays for it. A filter given on the command line picks the
+    // benchmarks instead, run as one group.
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const bool chosen = !filter.empty() && filter != "." && filter != "all";
+    for (const char *group : {"^(load/|scale/.*/fltLoad/)", "^(save/|scale/.*/fltSave/)"}) {
+        sync();
+        benchmark::RunSpecifiedBenchmarks(&reporter, chosen ? filter : group);
+        if (chosen)
+            break;
+    }
 
     std::printf("\n==== Summary (cores: %ld) ====\n", sysconf(_SC_NPROCESSORS_ONLN));
     printLoadTable(reporter, space);
