@@ -14,6 +14,16 @@ namespace {
 // high bytes) needs a look of its own. findSpecial returns the index of the
 // first such byte at or after from and below got, or got. The buffer holds
 // size bytes, of which the first got came from the file.
+int32_t findSpecialByByte(const char *text, int32_t from, int32_t got)
+{
+    for (int32_t i = from; i < got; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte > 0x7E)
+            return i;
+    }
+    return got;
+}
+
 #if defined(__SSE2__)
 
 // Sixteen bytes at a time: a byte is special when it is below 0x20 as a
@@ -48,12 +58,7 @@ int32_t findSpecial(const char *text, int32_t from, int32_t got, int32_t size)
         const uint32_t mask = specialBits(text + at) >> (i - at) & ((1u << (got - i)) - 1);
         return mask != 0 ? i + __builtin_ctz(mask) : got;
     }
-    for (; i < got; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte > 0x7E)
-            return i;
-    }
-    return got;
+    return findSpecialByByte(text, i, got);
 }
 
 #else
@@ -78,12 +83,7 @@ int32_t findSpecial(const char *text, int32_t from, int32_t got, int32_t /* size
     int32_t i = from;
     while (got - i >= 8 && allPrintable(text + i))
         i += 8;
-    for (; i < got; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte > 0x7E)
-            return i;
-    }
-    return got;
+    return findSpecialByByte(text, i, got);
 }
 
 #endif
