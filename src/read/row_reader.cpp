@@ -130,7 +130,8 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
             const char *after = wide ? xbmReadUsualRun16(p, row, &c, rowBytes)
                                      : xbmReadUsualRun8(p, row, &c, rowBytes);
             if (after != p) {
-                cursor.at = after;
+                // A run mostly ends with its line.
+                cursor = Cursor{after, *after == '\0'};
                 commaAfterLast = true;
                 continue;
             }
