@@ -41,7 +41,11 @@ void initialiseNetpbm()
     done = true;
 }
 
-bool readHeaderGuarded(FILE *file, int *cols, int *rows, int *format)
+// Runs one libnetpbm call with a jump buffer set; false when it failed.
+// call must be a lambda whose captures are references, so that the frames
+// pm_error jumps over hold nothing with a destructor.
+template <typename Call>
+bool netpbmGuarded(const Call &call)
 {
     jmp_buf jump;
     jmp_buf *previous = nullptr;
@@ -50,23 +54,19 @@ bool readHeaderGuarded(FILE *file, int *cols, int *rows, int *format)
         pm_setjmpbuf(previous);
         return false;
     }
-    pbm_readpbminit(file, cols, rows, format);
+    call();
     pm_setjmpbuf(previous);
     return true;
 }
 
+bool readHeaderGuarded(FILE *file, int *cols, int *rows, int *format)
+{
+    return netpbmGuarded([&] { pbm_readpbminit(file, cols, rows, format); });
+}
+
 bool readRowGuarded(FILE *file, unsigned char *row, int cols, int format)
 {
-    jmp_buf jump;
-    jmp_buf *previous = nullptr;
-    pm_setjmpbufsave(&jump, &previous);
-    if (setjmp(jump) != 0) {
-        pm_setjmpbuf(previous);
-        return false;
-    }
-    pbm_readpbmrow_packed(file, row, cols, format);
-    pm_setjmpbuf(previous);
-    return true;
+    return netpbmGuarded([&] { pbm_readpbmrow_packed(file, row, cols, format); });
 }
 
 Failure netpbmFailure(const std::string &path)
