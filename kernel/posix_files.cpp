@@ -274,8 +274,10 @@ extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
         // empty window starts at kNoWindow, after every position.
         const int64_t offset = file->position - file->windowStart;
         if (offset >= 0 && static_cast<uint64_t>(offset) + count <= file->windowLength) {
-            memcpy(buffer, file->window + offset, count);
+            // Only count lives across the copy: no stack frame beyond it.
+            const unsigned char *from = file->window + offset;
             file->position += count;
+            memcpy(buffer, from, count);
             return static_cast<int32_t>(count);
         }
     }
