@@ -83,10 +83,12 @@ int32_t windowRead(int fd, OpenFile *file, unsigned char *out, size_t size)
     const int64_t startPosition = file->position;
     size_t done = 0;
     while (done < size) {
+        const size_t left = size - done;
         const uint64_t offset = static_cast<uint64_t>(file->position) - static_cast<uint64_t>(file->windowStart);
-        if (offset < file->windowLength) {
-            const size_t available = static_cast<size_t>(file->windowLength - offset);
-            const size_t n = size - done < available ? size - done : available;
+        const size_t held = offset < file->windowLength ? static_cast<size_t>(file->windowLength - offset) : 0;
+        const bool heldToTheEnd = file->windowStart + static_cast<int64_t>(file->windowLength) >= file->knownEnd;
+        if (held > 0 && (held >= left || heldToTheEnd || left >= kernel::kWindowSize)) {
+            const size_t n = left < held ? left : held;
             memcpy(out + done, file->window + offset, n);
             done += n;
             file->position += static_cast<int64_t>(n);
@@ -94,30 +96,42 @@ int32_t windowRead(int fd, OpenFile *file, unsigned char *out, size_t size)
         }
         if (file->position >= file->knownEnd)
             break;
-        // A request at least as large as the window goes straight to the
-        // caller, as does any when no window can be had; anything smaller
-        // refills the window.
-        const size_t left = size - done;
         if (left < kernel::kWindowSize && file->window == nullptr)
             file->window = static_cast<unsigned char *>(malloc(kernel::kWindowSize));
-        const bool direct = left >= kernel::kWindowSize || file->window == nullptr;
-        const size_t asked = direct ? left : kernel::kWindowSize;
-        const ssize_t got = readRetryingAt(fd, direct ? out + done : file->window, asked, file->position);
+
+        if (left >= kernel::kWindowSize || file->window == nullptr) {
+            // A request at least as large as the window goes straight to
+            // the caller, as does any when no window can be had.
+            const ssize_t got = readRetryingAt(fd, out + done, left, file->position);
+            if (got < 0) {
+                file->position = startPosition;
+                return -1;
+            }
+            if (static_cast<size_t>(got) < left)
+                file->knownEnd = file->position + got;
+            done += static_cast<size_t>(got);
+            file->position += got;
+            continue;
+        }
+
+        // The window moves up to the position, keeping the bytes it holds
+        // from there, and reads on after them: a read that runs past the
+        // window's end never leaves the window behind the lines still to be
+        // read in front of it.
+        if (held > 0)
+            memmove(file->window, file->window + offset, held);
+        file->windowStart = file->position;
+        file->windowLength = held;
+        const size_t asked = kernel::kWindowSize - held;
+        const int64_t readAt = file->position + static_cast<int64_t>(held);
+        const ssize_t got = readRetryingAt(fd, file->window + held, asked, readAt);
         if (got < 0) {
             file->position = startPosition;
             return -1;
         }
+        file->windowLength += static_cast<uint64_t>(got);
         if (static_cast<size_t>(got) < asked)
-            file->knownEnd = file->position + got;
-        if (got == 0)
-            break;
-        if (direct) {
-            done += static_cast<size_t>(got);
-            file->position += got;
-        } else {
-            file->windowStart = file->position;
-            file->windowLength = static_cast<uint64_t>(got);
-        }
+            file->knownEnd = readAt + got;
     }
     return static_cast<int32_t>(done);
 }
