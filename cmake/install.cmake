@@ -41,7 +41,7 @@ foreach(header
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES src/${header} DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/${folder})
 endforeach()
-install(FILES kernel/host_palettes.h DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/kernel)
+install(FILES kernel/host_palettes.h kernel/host_write_buffering.h DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/kernel)
 
 install(EXPORT xbmfltTargets
   NAMESPACE xbmflt::

@@ -24,6 +24,7 @@ foreach(path
     ${INCLUDEDIR}/xbmflt/host/host_records.h
     ${INCLUDEDIR}/xbmflt/entry/flt_entry.h
     ${INCLUDEDIR}/xbmflt/kernel/host_palettes.h
+    ${INCLUDEDIR}/xbmflt/kernel/host_write_buffering.h
     ${LIBDIR}/cmake/xbmflt/xbmfltConfig.cmake
     ${LIBDIR}/cmake/xbmflt/xbmfltConfigVersion.cmake
     ${LIBDIR}/pkgconfig/xbmflt.pc)
