@@ -1,9 +1,12 @@
 #include "scratch_folder.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <vector>
@@ -49,6 +52,24 @@ std::string fileBytes(const std::string &path)
         bytes.append(chunk, static_cast<size_t>(got));
     close(fd);
     return bytes;
+}
+
+bool makeFullDevice(const std::string &path, std::string &whyNot)
+{
+    if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) {
+        whyNot = std::string("cannot make a device node here: ") + strerror(errno);
+        return false;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        whyNot = std::string("cannot open a device node here: ") + strerror(errno);
+        return false;
+    }
+    const bool full = write(fd, "x", 1) < 0 && errno == ENOSPC;
+    close(fd);
+    if (!full)
+        whyNot = "the node with numbers 1, 7 is not a full device";
+    return full;
 }
 
 } // namespace kerneltest

@@ -4,8 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -268,22 +266,17 @@ TEST_F(WriteBuffering, EachThreadHasItsOwnSettingAndFailures)
     hostClose(handle);
 }
 
-// A character device with /dev/full's numbers, inside the scratch folder:
-// every write to it fails with ENOSPC.
+// A full device inside the scratch folder: every write to it fails with
+// ENOSPC.
 class FullDevice : public WriteBuffering {
   protected:
     void SetUp() override
     {
         WriteBuffering::SetUp();
         path = scratch.file("full");
-        if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
-            GTEST_SKIP() << "cannot make a device node here (" << strerror(errno) << "): the full-device tests need it";
-        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
-            GTEST_SKIP() << "cannot open a device node here (" << strerror(errno) << "): the full-device tests need it";
-        const bool full = write(fd, "x", 1) < 0 && errno == ENOSPC;
-        close(fd);
-        ASSERT_TRUE(full) << "the node with numbers 1,7 is not a full device";
+        std::string whyNot;
+        if (!kerneltest::makeFullDevice(path, whyNot))
+            GTEST_SKIP() << whyNot << "; the full-device tests need one";
     }
     std::string path;
 };
