@@ -57,8 +57,8 @@ ssize_t readRetryingAt(int fd, void *buffer, size_t size, int64_t at)
     return got;
 }
 
-// Makes a record that is not ready so: takes the position from the
-// descriptor if no call has yet, and sends the writes that wait.
+// Readies a record for any call: takes the position from the descriptor if
+// no call has yet, and sends the writes that wait.
 __attribute__((noinline)) Settled settle(int32_t handle, OpenFile *file)
 {
     if (!file->started) {
@@ -137,7 +137,7 @@ int32_t windowRead(int fd, OpenFile *file, unsigned char *out, size_t size)
 }
 
 // Kept out of line, so that hostRead's usual call, a copy out of the
-// window, needs no stack frame.
+// window, is a handful of instructions around memcpy.
 __attribute__((noinline)) int32_t readOnward(int32_t handle, OpenFile *file, void *buffer, uint32_t count)
 {
     const size_t size = count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : count;
