@@ -84,9 +84,12 @@ int32_t windowRead(int fd, OpenFile *file, unsigned char *out, size_t size)
     size_t done = 0;
     while (done < size) {
         const size_t left = size - done;
-        const uint64_t offset = static_cast<uint64_t>(file->position) - static_cast<uint64_t>(file->windowStart);
-        const size_t held = offset < file->windowLength ? static_cast<size_t>(file->windowLength - offset) : 0;
-        const bool heldToTheEnd = file->windowStart + static_cast<int64_t>(file->windowLength) >= file->knownEnd;
+        const uint64_t offset =
+            static_cast<uint64_t>(file->position) - static_cast<uint64_t>(file->windowStart);
+        const size_t held =
+            offset < file->windowLength ? static_cast<size_t>(file->windowLength - offset) : 0;
+        const bool heldToTheEnd =
+            file->windowStart + static_cast<int64_t>(file->windowLength) >= file->knownEnd;
         if (held > 0 && (held >= left || heldToTheEnd || left >= kernel::kWindowSize)) {
             const size_t n = left < held ? left : held;
             memcpy(out + done, file->window + offset, n);
@@ -186,7 +189,8 @@ int32_t seekDescriptor(int32_t handle, int32_t offset, int32_t origin)
     } else {
         return -1;
     }
-    if (target < 0 || target > kernel::kMaxPosition || lseek(handle, static_cast<off_t>(target), SEEK_SET) < 0)
+    if (target < 0 || target > kernel::kMaxPosition ||
+        lseek(handle, static_cast<off_t>(target), SEEK_SET) < 0)
         return -1;
     return static_cast<int32_t>(target);
 }

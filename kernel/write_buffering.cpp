@@ -39,7 +39,8 @@ size_t writeAllAt(int fd, const unsigned char *bytes, size_t size, int64_t at, i
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t put = pwrite(fd, bytes + done, size - done, static_cast<off_t>(at + static_cast<int64_t>(done)));
+        const ssize_t put =
+            pwrite(fd, bytes + done, size - done, static_cast<off_t>(at + static_cast<int64_t>(done)));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -67,7 +68,8 @@ __attribute__((noinline)) bool flushWrites(int fd, OpenFile *file)
     return false;
 }
 
-__attribute__((noinline)) int32_t bufferedWrite(int fd, OpenFile *file, const unsigned char *bytes, size_t size)
+__attribute__((noinline)) int32_t bufferedWrite(int fd, OpenFile *file, const unsigned char *bytes,
+                                                size_t size)
 {
     if (file->writeBuffer == nullptr) {
         file->writeBuffer = static_cast<unsigned char *>(malloc(file->writeCapacity));

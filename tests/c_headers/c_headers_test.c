@@ -52,7 +52,8 @@ int main(void)
     check(_Generic(&hostPaletteEntries, int32_t(*)(HostPalette, uint8_t *, int32_t) : 1, default : 0),
           "hostPaletteEntries type");
     check(_Generic(&hostBufferWrites, void (*)(uint32_t) : 1, default : 0), "hostBufferWrites type");
-    check(_Generic(&hostTakeWriteFailure, int32_t(*)(int32_t *) : 1, default : 0), "hostTakeWriteFailure type");
+    check(_Generic(&hostTakeWriteFailure, int32_t(*)(int32_t *) : 1, default : 0),
+          "hostTakeWriteFailure type");
 
     /* The bitmap descriptor holds only 32-bit fields: the same offsets on
      * every build. */

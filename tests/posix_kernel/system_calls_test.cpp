@@ -115,7 +115,8 @@ std::string summary(const std::vector<std::string> &calls)
 TEST(KernelSystemCalls, InfoThenLoadOfEachX11BitmapTakesAtMostEight)
 {
 #if defined(XBM_SANITIZED)
-    GTEST_SKIP() << "a sanitizer's runtime makes system calls of its own; the plain build counts the kernel's";
+    GTEST_SKIP()
+        << "a sanitizer's runtime makes system calls of its own; the plain build counts the kernel's";
 #endif
     const std::string strace = XBM_STRACE;
     if (strace.empty() || access(strace.c_str(), X_OK) != 0)
@@ -145,7 +146,8 @@ TEST(KernelSystemCalls, InfoThenLoadOfEachX11BitmapTakesAtMostEight)
         // Two opens and two closes at least: a stretch with fewer was not
         // the pair, and the trace was not read right.
         EXPECT_GE(calls.size(), 4u) << bitmaps[i] << ":" << summary(calls);
-        EXPECT_LE(calls.size(), static_cast<size_t>(kMostCallsPerFile)) << bitmaps[i] << ":" << summary(calls);
+        EXPECT_LE(calls.size(), static_cast<size_t>(kMostCallsPerFile))
+            << bitmaps[i] << ":" << summary(calls);
         total += calls.size();
         most = std::max(most, calls.size());
     }

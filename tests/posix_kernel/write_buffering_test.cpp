@@ -82,7 +82,8 @@ TEST_F(WriteBuffering, WaitingBytesReachTheFileAtEveryFlushPoint)
     char got[4] = {};
     const FlushPoint points[] = {
         {"a position query", [](int32_t h) { EXPECT_EQ(hostSeek(h, 0, HOST_SEEK_CUR), 10); }, "0123456789"},
-        {"a seek from the start", [](int32_t h) { EXPECT_EQ(hostSeek(h, 3, HOST_SEEK_SET), 3); }, "0123456789"},
+        {"a seek from the start", [](int32_t h) { EXPECT_EQ(hostSeek(h, 3, HOST_SEEK_SET), 3); },
+         "0123456789"},
         {"a read", [&](int32_t h) { EXPECT_EQ(hostRead(h, got, 4), 0); }, "0123456789"},
         {"hostClose", [](int32_t h) { hostClose(h); }, "0123456789"},
         // 10 + 7 bytes: the buffer fills at 16 and is sent; "g" waits.
@@ -173,7 +174,8 @@ std::string wanderWritingAndCompare(const std::string &path, uint32_t bufferSize
             const size_t want = left < count ? left : count;
             if (got != static_cast<int32_t>(want))
                 problem = "read count " + std::to_string(got) + " for " + std::to_string(want);
-            else if (model.compare(position < model.size() ? position : model.size(), want, buffer.data(), want) != 0)
+            else if (model.compare(position < model.size() ? position : model.size(), want, buffer.data(),
+                                   want) != 0)
                 problem = "read bytes";
             position += want;
         }
