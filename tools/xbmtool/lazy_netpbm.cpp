@@ -14,7 +14,7 @@
 
 namespace {
 
-LazyLibrary libnetpbm(XBMTOOL_NETPBM_SONAME, "to read PBM images");
+constinit LazyLibrary libnetpbm(XBMTOOL_NETPBM_SONAME, "to read PBM images");
 
 } // namespace
 

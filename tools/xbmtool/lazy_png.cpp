@@ -15,7 +15,7 @@
 
 namespace {
 
-LazyLibrary libpng(XBMTOOL_PNG_SONAME, "for PNG images");
+constinit LazyLibrary libpng(XBMTOOL_PNG_SONAME, "for PNG images");
 
 } // namespace
 
