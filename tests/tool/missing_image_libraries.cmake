@@ -39,8 +39,9 @@ if(NOT decoded STREQUAL expected)
 endif()
 file(REMOVE ${WORK}/decoded.pbm)
 
+# The PBM reader reports through the line the tool gives any unreadable PBM.
 set(png_line "xbmtool: cannot load libxbmtool-absent-png\\.so\\.0, needed for PNG images: [^\n]+")
-set(netpbm_line "xbmtool: cannot load libxbmtool-absent-netpbm\\.so\\.0, needed to read PBM images: [^\n]+")
+set(netpbm_line "xbmtool: expected\\.pbm: [^\n]*cannot load libxbmtool-absent-netpbm\\.so\\.0, needed to read PBM images: [^\n]+")
 foreach(case
     "decode;${SAMPLE};out.png;${png_line}"
     "encode;image.png;out.xbm;${png_line}"

@@ -27,16 +27,18 @@ bool LazyLibrary::available()
     std::call_once(opened_, [this] {
         handle_ = dlopen(soname_, RTLD_LAZY | RTLD_LOCAL);
         if (handle_ == nullptr)
-            std::fprintf(stderr, "xbmtool: cannot load %s, needed %s: %s\n", soname_, use_,
-                         dlopenReason(soname_));
+            std::snprintf(failure_, sizeof failure_, "cannot load %s, needed %s: %s", soname_, use_,
+                          dlopenReason(soname_));
     });
     return handle_ != nullptr;
 }
 
 void *LazyLibrary::required(const char *name)
 {
-    if (!available())
+    if (!available()) {
+        std::fprintf(stderr, "xbmtool: %s\n", failure_);
         std::exit(1);
+    }
     void *address = dlsym(handle_, name);
     if (address == nullptr) {
         std::fprintf(stderr, "xbmtool: %s has no function %s, needed %s\n", soname_, name, use_);

@@ -10,20 +10,28 @@
 
 class LazyLibrary {
   public:
-    // soname is the file name dlopen looks for; use ends the failure line's
+    // soname is the file name dlopen looks for; use ends the failure text's
     // "needed ...", e.g. "for PNG images". Both must outlive the object.
     constexpr LazyLibrary(const char *soname, const char *use) : soname_(soname), use_(use) {}
     LazyLibrary(const LazyLibrary &) = delete;
     LazyLibrary &operator=(const LazyLibrary &) = delete;
 
-    // Whether the library is loaded. The first call tries to open it; when
-    // that fails, one line on stderr names the library and dlopen's reason,
-    // and every later call returns false without trying again.
+    // Whether the library is loaded. The first call tries to open it, and
+    // later calls give the same answer without trying again.
     bool available();
+
+    // Why the library is not available: a line without a newline that names
+    // it and gives dlopen's reason. Empty while it is, or before the first
+    // call to available().
+    const char *failure() const
+    {
+        return failure_;
+    }
 
     // The address of the library's function called name. When the library
     // or the function is missing, a line on stderr says which and the
-    // process exits with status 1: the caller cannot go on without it.
+    // process exits with status 1: callers that can report a missing
+    // library otherwise ask available() first.
     void *required(const char *name);
 
   private:
@@ -31,6 +39,7 @@ class LazyLibrary {
     const char *use_;
     std::once_flag opened_;
     void *handle_ = nullptr;
+    char failure_[512] = "";
 };
 
 // The library's own function called name, typed as the declaration of name

@@ -1,10 +1,12 @@
 // libpng, opened on first use: every libpng function the tool calls is
 // defined here with libpng's own prototype (png.h holds each definition to
 // its declaration) and forwards to the library's. When libpng cannot be
-// loaded, png_create_read_struct and png_create_write_struct return NULL,
-// which the tool reports as any failure to set libpng up.
+// loaded, png_create_read_struct and png_create_write_struct print why on
+// stderr and return NULL, which the tool reports as any failure to set
+// libpng up.
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "lazy_library.h"
@@ -17,6 +19,15 @@ namespace {
 
 constinit LazyLibrary libpng(XBMTOOL_PNG_SONAME, "for PNG images");
 
+// Whether libpng is loaded, after a line on stderr when it cannot be.
+bool libpngLoaded()
+{
+    if (libpng.available())
+        return true;
+    std::fprintf(stderr, "xbmtool: %s\n", libpng.failure());
+    return false;
+}
+
 } // namespace
 
 extern "C" {
@@ -24,7 +35,7 @@ extern "C" {
 png_structp png_create_read_struct(png_const_charp user_png_ver, png_voidp error_ptr, png_error_ptr error_fn,
                                    png_error_ptr warn_fn)
 {
-    if (!libpng.available())
+    if (!libpngLoaded())
         return nullptr;
     static const auto real = XBMTOOL_LAZY_FUNCTION(libpng, png_create_read_struct);
     return real(user_png_ver, error_ptr, error_fn, warn_fn);
@@ -33,7 +44,7 @@ png_structp png_create_read_struct(png_const_charp user_png_ver, png_voidp error
 png_structp png_create_write_struct(png_const_charp user_png_ver, png_voidp error_ptr, png_error_ptr error_fn,
                                     png_error_ptr warn_fn)
 {
-    if (!libpng.available())
+    if (!libpngLoaded())
         return nullptr;
     static const auto real = XBMTOOL_LAZY_FUNCTION(libpng, png_create_write_struct);
     return real(user_png_ver, error_ptr, error_fn, warn_fn);
