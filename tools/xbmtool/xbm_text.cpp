@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstring>
+#include <memory>
 
 #include "common/xbm_status.h"
 
@@ -311,4 +312,13 @@ XbmTextScan scanXbmText(FILE *file, bool rows)
     if (rows && scan.width.value > 0 && scan.height.value > 0)
         readRows(file, dataOffset, scan);
     return scan;
+}
+
+int elementBitsOf(const std::string &path)
+{
+    const std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (file == nullptr)
+        return 0;
+    const XbmTextScan scan = scanXbmText(file.get(), false);
+    return scan.stop == TextStop::None ? scan.elementBits : 0;
 }

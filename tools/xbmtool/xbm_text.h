@@ -69,4 +69,9 @@ struct XbmTextScan {
 // height. Memory stays at one line whatever the file's size.
 XbmTextScan scanXbmText(FILE *file, bool rows);
 
+// The element size, 8 (char) or 16 (short), of the array the header at
+// path declares, decided as the module decides it; 0 when the header
+// cannot be read.
+int elementBitsOf(const std::string &path);
+
 #endif
