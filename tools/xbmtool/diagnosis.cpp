@@ -45,21 +45,22 @@ std::string endOfFileWords(FILE *file, const XbmTextScan &scan)
     if (scan.inData) {
         const TextPlace end = placesOf(file, {lastByte})[0];
         return "the file ends at " + lineOf(end) + " after " + number(scan.valuesRead) + " of the " +
-               number(scan.valuesNeeded) + " values of a " + std::to_string(scan.width.value) + " x " +
-               std::to_string(scan.height.value) + " image";
+               number(scan.valuesNeeded) + " values for its " + std::to_string(scan.width.value) + " x " +
+               std::to_string(scan.height.value) + " pixels";
     }
     if (scan.arrayDeclared) {
         const auto places = placesOf(file, {lastByte, scan.arrayOffset});
-        return "the file ends at " + lineOf(places[0]) + " before the '{' that opens the data array declared at " +
-               lineOf(places[1]);
+        return "the file ends at " + lineOf(places[0]) +
+               " before the '{' that opens the data array declared at " + lineOf(places[1]);
     }
     if (!scan.width.seen) {
         const uint64_t lines = placesOf(file, {lastByte})[0].line;
-        return "text with no '#define NAME_width' line in its " + number(lines) + (lines == 1 ? " line" : " lines") +
-               "; not an XBM image";
+        return "text with no '#define NAME_width' line in its " + number(lines) +
+               (lines == 1 ? " line" : " lines") + "; not an XBM image";
     }
     if (!scan.height.seen)
-        return "the file ends at " + lineOf(placesOf(file, {lastByte})[0]) + " with no '#define NAME_height' line";
+        return "the file ends at " + lineOf(placesOf(file, {lastByte})[0]) +
+               " with no '#define NAME_height' line";
     const auto places = placesOf(file, {lastByte, scan.nameOffset});
     return "the file ends at " + lineOf(places[0]) + " before any line declares the array " + scan.name +
            "_bits, named after the first #define, on " + lineOf(places[1]);
@@ -71,9 +72,9 @@ std::string longRunWords(FILE *file, const XbmTextScan &scan)
 {
     if (!scan.runHasLineEnds) {
         const TextPlace start = placesOf(file, {scan.stopOffset})[0];
-        const std::string where = start.column == 1 ? lineOf(start) + ": a line of 255 or more characters"
-                                                    : lineOf(start) + ", column " + number(start.column) +
-                                                          ": 255 characters";
+        const std::string where =
+            start.column == 1 ? lineOf(start) + ": a line of 255 or more characters"
+                              : lineOf(start) + ", column " + number(start.column) + ": 255 characters";
         return where + " with no comma; XBM text needs a comma or a line end within every 255 characters";
     }
     if (scan.runTextOffset < 0) {

@@ -13,7 +13,8 @@ namespace {
 
 void printHeading(const std::string &file, const XbmFacts &facts, const PictureScale &scale)
 {
-    std::printf("%s: %d x %d pixels", file.c_str(), static_cast<int>(facts.width), static_cast<int>(facts.height));
+    std::printf("%s: %d x %d pixels", file.c_str(), static_cast<int>(facts.width),
+                static_cast<int>(facts.height));
     if (scale.factor > 1)
         std::printf(", shown at 1/%" PRId64 " scale as %" PRId64 " x %" PRId64, scale.factor, scale.width,
                     scale.height);

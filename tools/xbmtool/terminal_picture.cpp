@@ -119,7 +119,8 @@ class PictureSink : public RowSink {
     {
         if (!std::ferror(stream_))
             return true;
-        failure = Failure{name_, std::string("cannot write the picture: ") + std::strerror(errno), FLT_ERR_WRITE};
+        failure =
+            Failure{name_, std::string("cannot write the picture: ") + std::strerror(errno), FLT_ERR_WRITE};
         return false;
     }
 

@@ -262,7 +262,8 @@ bool readRows(FILE *file, uint64_t dataOffset, XbmTextScan &scan)
 {
     const int64_t rowBytes = (static_cast<int64_t>(scan.width.value) + 7) / 8;
     const int64_t step = scan.elementBits == 16 ? 2 : 1;
-    scan.valuesNeeded = static_cast<uint64_t>(scan.height.value) * static_cast<uint64_t>((rowBytes + step - 1) / step);
+    scan.valuesNeeded =
+        static_cast<uint64_t>(scan.height.value) * static_cast<uint64_t>((rowBytes + step - 1) / step);
     scan.inData = true;
 
     Line line;
