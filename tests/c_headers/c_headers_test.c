@@ -9,6 +9,7 @@
 #include "host/host_kernel.h"
 #include "host/host_records.h"
 #include "kernel/host_palettes.h"
+#include "kernel/host_write_buffering.h"
 
 static int failures = 0;
 
