@@ -27,7 +27,10 @@ foreach(path
     ${INCLUDEDIR}/xbmflt/kernel/host_write_buffering.h
     ${LIBDIR}/cmake/xbmflt/xbmfltConfig.cmake
     ${LIBDIR}/cmake/xbmflt/xbmfltConfigVersion.cmake
-    ${LIBDIR}/pkgconfig/xbmflt.pc)
+    ${LIBDIR}/pkgconfig/xbmflt.pc
+    ${MANDIR}/man1/xbmtool.1
+    ${COMPLETIONDIR}/xbmtool
+    ${DOCDIR}/LICENSE)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
