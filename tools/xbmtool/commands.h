@@ -8,14 +8,19 @@
 
 #include "filter_module.h"
 
-enum class DecodeTarget { Pbm, Png, StandardOutput };
+// IN and OUT are paths, or "-" for standard input and output.
 
-// The output format decode writes for OUT: ".pbm", ".png" (any case) or
-// "-"; false for anything else.
-bool decodeTargetFor(const std::string &out, DecodeTarget &target);
+enum class DecodeTarget { Pbm, Png };
+
+// The output format decode writes: --to's value ("pbm" or "png") when
+// given, else OUT's extension (".pbm" or ".png", any case), and PBM for
+// "-"; false when none of them says.
+bool decodeTargetFor(const std::string &to, const std::string &out, DecodeTarget &target);
 
 int runInfo(const FilterModule &module, const std::vector<std::string> &files);
 int runDecode(const FilterModule &module, const std::string &in, const std::string &out, DecodeTarget target);
-int runEncode(const FilterModule &module, const std::string &in, const std::string &out, bool invert);
+// imageName is --name's value, or empty to name the image after OUT.
+int runEncode(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
+              const std::string &imageName);
 
 #endif
