@@ -9,21 +9,28 @@
 #include <cstring>
 
 #include "common/xbm_status.h"
+#include "descriptor.h"
 #include "input_spool.h"
 #include "stream_head.h"
 
 namespace {
 
-FILE *openOperand(const std::string &operand)
+int openOperand(const std::string &operand)
 {
-    if (operand != "-")
-        return std::fopen(operand.c_str(), "rbe");
-    // A stream of its own, so that closing it leaves standard input open.
-    const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (file == nullptr && fd >= 0)
-        close(fd);
-    return file;
+    // Standard input gets a descriptor of its own, so that closing the
+    // stream leaves it open.
+    if (operand == "-")
+        return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    int fd;
+    do {
+        fd = open(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+Failure openFailure(const std::string &name, int error)
+{
+    return Failure{name, std::string("cannot open: ") + std::strerror(error), FLT_ERR_OPEN};
 }
 
 } // namespace
@@ -31,27 +38,30 @@ FILE *openOperand(const std::string &operand)
 std::unique_ptr<ImageSource> openImageSource(const std::string &operand, Failure &failure)
 {
     const std::string name = inputName(operand);
-    FILE *file = openOperand(operand);
-    if (file == nullptr) {
-        failure = Failure{name, std::string("cannot open: ") + std::strerror(errno), FLT_ERR_OPEN};
+    Descriptor in(openOperand(operand));
+    struct stat info {};
+    if (!in.valid() || fstat(in.get(), &info) != 0) {
+        failure = openFailure(name, errno);
         return nullptr;
     }
-    struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        failure = Failure{name, std::string("cannot open: ") + std::strerror(EISDIR), FLT_ERR_OPEN};
+    if (S_ISDIR(info.st_mode)) {
+        failure = openFailure(name, EISDIR);
         return nullptr;
     }
     // The bytes looked at are given back in front of the rest, rather than
     // rewinding, which a pipe cannot do.
     unsigned char magic[8] = {};
-    const size_t got = std::fread(magic, 1, sizeof magic, file);
-    FILE *whole = rejoinStream(magic, got, file);
+    const long got = readStreamHead(in.get(), magic, sizeof magic);
+    if (got < 0) {
+        failure = Failure{name, std::string("cannot read: ") + std::strerror(errno), FLT_ERR_READ};
+        return nullptr;
+    }
+    FILE *whole = rejoinStream(magic, static_cast<size_t>(got), in.get());
     if (whole == nullptr) {
-        std::fclose(file);
         failure = Failure{name, "not enough memory to read it", FLT_ERR_ROW_MEMORY};
         return nullptr;
     }
+    in.release(); // the stream closes it now
 
     // Each reader takes the stream over, closing it on every path.
     static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

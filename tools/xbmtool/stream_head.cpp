@@ -1,7 +1,9 @@
 #include "stream_head.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -11,7 +13,7 @@ struct Rejoined {
     unsigned char head[kStreamHeadLimit];
     size_t length;
     size_t given;
-    FILE *rest;
+    int fd;
 };
 
 extern "C" ssize_t readRejoined(void *cookie, char *buffer, size_t size)
@@ -24,23 +26,40 @@ extern "C" ssize_t readRejoined(void *cookie, char *buffer, size_t size)
         stream.given += n;
         return static_cast<ssize_t>(n);
     }
-    const size_t got = std::fread(buffer, 1, size, stream.rest);
-    if (got == 0 && std::ferror(stream.rest))
-        return -1;
-    return static_cast<ssize_t>(got);
+    ssize_t got;
+    do {
+        got = read(stream.fd, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
 }
 
 extern "C" int closeRejoined(void *cookie)
 {
     auto *stream = static_cast<Rejoined *>(cookie);
-    const int closed = std::fclose(stream->rest);
+    const int closed = close(stream->fd);
     delete stream;
     return closed;
 }
 
 } // namespace
 
-FILE *rejoinStream(const unsigned char *head, size_t length, FILE *rest)
+long readStreamHead(int fd, unsigned char *head, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, head + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<long>(got);
+}
+
+FILE *rejoinStream(const unsigned char *head, size_t length, int fd)
 {
     if (length > kStreamHeadLimit)
         return nullptr;
@@ -49,7 +68,7 @@ FILE *rejoinStream(const unsigned char *head, size_t length, FILE *rest)
         return nullptr;
     std::memcpy(stream->head, head, length);
     stream->length = length;
-    stream->rest = rest;
+    stream->fd = fd;
     cookie_io_functions_t functions{};
     functions.read = readRejoined;
     functions.close = closeRejoined;

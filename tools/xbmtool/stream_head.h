@@ -10,9 +10,14 @@
 // The most bytes that can be given back.
 constexpr size_t kStreamHeadLimit = 16;
 
-// A read-only stream that yields head[0, length) and then what rest yields;
-// closing it closes rest. Null on failure (no memory, or length over the
-// limit), and rest is then left open.
-FILE *rejoinStream(const unsigned char *head, size_t length, FILE *rest);
+// Reads up to size bytes from fd into head, fewer only at the end of the
+// input; returns the count, or -1 on a read error (errno set).
+long readStreamHead(int fd, unsigned char *head, size_t size);
+
+// A read-only stream that yields head[0, length) and then what fd yields,
+// each read taking what the descriptor has, as a pipe's reader must; closing
+// the stream closes fd. Null on failure (no memory, or length over the
+// limit), and fd is then left open.
+FILE *rejoinStream(const unsigned char *head, size_t length, int fd);
 
 #endif
