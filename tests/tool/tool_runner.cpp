@@ -134,6 +134,8 @@ RunningProgram::RunningProgram(const std::vector<std::string> &args, const RunOp
         throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         resetSignals();
+        for (const int signal : options.ignoredSignals)
+            ::signal(signal, SIG_IGN);
         if (options.ownSession)
             setsid();
         int in = input[0];

@@ -47,6 +47,8 @@ struct RunOptions {
     // A session of its own, as a job started from a terminal would be, so
     // that no signal is ignored for it as for a background job.
     bool ownSession = false;
+    // Signals the program starts with ignored, as under nohup.
+    std::vector<int> ignoredSignals;
 };
 
 // Runs xbmtool with args, in an environment without XBMTOOL_MODULE or
