@@ -256,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToStandardOutput{"EncodeFromStandardInput", {"encode", "-", "-"}, kTenByThreeP4, savedTenByThree("noname")},
         ToStandardOutput{"EncodeWithName", {"encode", "--name", "icon", "-", "-"}, kTenByThreeP4,
                          savedTenByThree("icon")},
+        // A name for standard output that is a pipe here.
+        ToStandardOutput{"EncodeToDevStdout", {"encode", "IN", "/dev/stdout"}, kTenByThreeP4,
+                         savedTenByThree("stdout")},
         ToStandardOutput{"EncodeWithNameNotAnIdentifier", {"encode", "--name=my icon/v2", "IN", "-"}, kTenByThreeP4,
                          savedTenByThree("my_icon_v2")}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -276,6 +279,21 @@ TEST(DecodeToStandardOutput, AsPngWritesAPng)
         for (int x = 0; x < 10; ++x)
             EXPECT_EQ(png.grey[static_cast<size_t>(y * 10 + x)], tenByThreeBlack(x, y) ? 0 : 255) << x << "," << y;
     }
+}
+
+// Standard output a regular file, named as /dev/stdout: written through
+// standard output after what came before, not replaced.
+TEST(DevStdout, ThatIsAFileIsWrittenThroughStandardOutput)
+{
+    ScratchFolder dir;
+    writeFile(dir.file("in.pbm"), kTenByThreeP4);
+    const RunResult r =
+        runProgram({"bash", "-c", "echo first; exec \"$0\" encode \"$1\" /dev/stdout", toolUnderTest().tool,
+                    dir.file("in.pbm")},
+                   {});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "first\n" + savedTenByThree("stdout"));
+    EXPECT_EQ(dir.entries(), Names{"in.pbm"});
 }
 
 // --to names the format whatever OUT is called.

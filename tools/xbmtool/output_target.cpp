@@ -113,6 +113,19 @@ bool OutputTarget::open(const std::string &out, Failure &failure)
             way_ = Way::Into;
             return true;
         }
+        // /dev/stdout and its like: the file a redirection opened, written
+        // through the redirection's own descriptor so that its position and
+        // appending hold.
+        struct stat standardOutput {};
+        if (fstat(STDOUT_FILENO, &standardOutput) == 0 && standardOutput.st_dev == before_.st_dev &&
+            standardOutput.st_ino == before_.st_ino) {
+            target_.reset(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
+            way_ = Way::Into;
+            if (target_.valid())
+                return true;
+            failure = systemFailure(name_, "cannot write", errno, FLT_ERR_OPEN);
+            return false;
+        }
         existed_ = true;
         // Renaming over one name of several would split the links.
         way_ = before_.st_nlink == 1 && locateEntry() ? Way::Replace : Way::Rewrite;

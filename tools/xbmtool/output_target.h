@@ -16,7 +16,8 @@
 //   truncated, so that only that copy can fail.
 // - a link to a missing file: the output is made under $TMPDIR, and the
 //   file is created through the link only once it is complete.
-// - anything else (a character device, a FIFO, a terminal, standard output):
+// - anything else (a character device, a FIFO, a terminal, standard output,
+//   or the regular file that standard output is, named as /dev/stdout):
 //   the output goes into it as it is.
 // OUT that names a folder is refused. Until commit, a failure or an
 // interrupt leaves a regular OUT as it was and removes every temporary.
