@@ -26,7 +26,8 @@ void PrintTo(const Command &c, std::ostream *os)
     *os << c.label;
 }
 
-std::vector<std::string> withFiles(std::vector<std::string> args, const std::string &in, const std::string &out)
+std::vector<std::string> withFiles(std::vector<std::string> args, const std::string &in,
+                                   const std::string &out)
 {
     for (std::string &arg : args) {
         if (arg == "IN")
@@ -83,9 +84,10 @@ TEST_P(LongerThan2GiB, IsRefusedAtOnce)
     }
     const RunResult r = runTool(args, options);
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "xbmtool: " + name +
-                         ": the file has 2147483649 bytes, more than the 2147483647 that XBM reading can reach "
-                         "with its 32-bit file positions (FLT_ERR_SEEK, -4)\n");
+    EXPECT_EQ(r.err,
+              "xbmtool: " + name +
+                  ": the file has 2147483649 bytes, more than the 2147483647 that XBM reading can reach "
+                  "with its 32-bit file positions (FLT_ERR_SEEK, -4)\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.entries(), Names{"in.xbm"});
 }

@@ -126,9 +126,11 @@ TEST_P(Interrupted, LeavesOutAsItWasAndNoTemporary)
     WriteEnd input;
     ASSERT_TRUE(input.open(fifo));
     // Part of the input: a first line, or a header and ten of 1000 rows.
-    ASSERT_TRUE(input.write(conversion.encodes ? "P4\n8 1000\n" + std::string(10, '\0') : "#define t_width 10\n"));
+    ASSERT_TRUE(
+        input.write(conversion.encodes ? "P4\n8 1000\n" + std::string(10, '\0') : "#define t_width 10\n"));
     const std::string folder = out == "-" ? tmp : dir.path();
-    ASSERT_TRUE(waitUntil([&] { return middleReached(folder, moment); })) << "the run never reached its middle";
+    ASSERT_TRUE(waitUntil([&] { return middleReached(folder, moment); }))
+        << "the run never reached its middle";
 
     ASSERT_EQ(kill(tool.pid(), signal), 0);
     const RunResult r = tool.wait();

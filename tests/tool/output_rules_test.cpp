@@ -189,7 +189,8 @@ TEST_P(OutKinds, AreWrittenAsTheyShouldAndNoTemporaryStays)
     const struct stat after = linkStat(out);
     if (kind == OutKind::Folder) {
         EXPECT_EQ(r.exitStatus, 1);
-        EXPECT_EQ(r.err, "xbmtool: " + out + ": cannot open for writing: Is a directory (FLT_ERR_OPEN, -10)\n");
+        EXPECT_EQ(r.err,
+                  "xbmtool: " + out + ": cannot open for writing: Is a directory (FLT_ERR_OPEN, -10)\n");
         EXPECT_TRUE(S_ISDIR(after.st_mode));
         EXPECT_EQ(folderEntries(out), Names{});
         return;
@@ -273,7 +274,8 @@ TEST_P(OtherUsersLink, InAStickyFolderIsRefusedAsTheSystemRefusesIt)
 
     const RunResult r = runTool({conversion.command, dir.file(conversion.in), out});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "xbmtool: " + out + ": cannot open for writing: Permission denied (FLT_ERR_OPEN, -10)\n");
+    EXPECT_EQ(r.err,
+              "xbmtool: " + out + ": cannot open for writing: Permission denied (FLT_ERR_OPEN, -10)\n");
     EXPECT_EQ(readFile(victim), "precious");
     EXPECT_TRUE(S_ISLNK(linkStat(out).st_mode));
     EXPECT_EQ(folderEntries(sticky), Names{conversion.out});
@@ -309,10 +311,11 @@ std::string whyNotAsOtherUser()
 {
     if (geteuid() != 0)
         return "the tests do not run as root, so there is no other user to become";
-    const RunResult probe = runProgram(asOtherUser({"info", toolUnderTest().sourceDir + "/examples/house.xbm"}), {});
+    const RunResult probe =
+        runProgram(asOtherUser({"info", toolUnderTest().sourceDir + "/examples/house.xbm"}), {});
     if (probe.exitStatus != 0)
-        return "setpriv cannot run the tool as uid 65534 here (exit " + std::to_string(probe.exitStatus) + ": " +
-               probe.err + ")";
+        return "setpriv cannot run the tool as uid 65534 here (exit " + std::to_string(probe.exitStatus) +
+               ": " + probe.err + ")";
     return "";
 }
 
@@ -400,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(UserCase{"ReadOnlyFile", UserKind::ReadOnlyFile},
                                          UserCase{"LinkToUnwritableFile", UserKind::LinkToUnwritableFile},
                                          UserCase{"FileInReadOnlyFolder", UserKind::FileInReadOnlyFolder},
-                                         UserCase{"RootsFileInStickyFolder", UserKind::RootsFileInStickyFolder})),
+                                         UserCase{"RootsFileInStickyFolder",
+                                                  UserKind::RootsFileInStickyFolder})),
     [](const auto &info) {
         return conversionLabel(std::get<0>(info.param)) + std::get<1>(info.param).label;
     });

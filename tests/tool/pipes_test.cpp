@@ -194,17 +194,19 @@ TEST_P(StreamedInput, IsReadWholeAndLeavesNoTemporary)
 
 INSTANTIATE_TEST_SUITE_P(
     Feeds, StreamedInput,
-    ::testing::Combine(
-        ::testing::Values(Piped{"DecodeXbm", kDecode, kTenByThree, kTenByThreeP4},
-                          Piped{"DecodeLargeXbm", kDecode, largeXbm(), largeP4()},
-                          Piped{"EncodeRawPbm", kEncode, kTenByThreeP4, kTenByThreeP4},
-                          Piped{"EncodePng", kEncode, pngOfTenByThree(), kTenByThreeP4},
-                          Piped{"EncodeLargePlainPbm", kEncode, largePlainPbm(), largeP4()}),
-        ::testing::Values(FeedCase{"StandardInputPipe", Feed::StandardInputPipe},
-                          FeedCase{"DevStdinPipe", Feed::DevStdinPipe}, FeedCase{"Fifo", Feed::Fifo},
-                          FeedCase{"ProcessSubstitution", Feed::ProcessSubstitution},
-                          FeedCase{"StandardInputFile", Feed::StandardInputFile})),
-    [](const auto &info) { return std::string(std::get<0>(info.param).label) + std::get<1>(info.param).label; });
+    ::testing::Combine(::testing::Values(Piped{"DecodeXbm", kDecode, kTenByThree, kTenByThreeP4},
+                                         Piped{"DecodeLargeXbm", kDecode, largeXbm(), largeP4()},
+                                         Piped{"EncodeRawPbm", kEncode, kTenByThreeP4, kTenByThreeP4},
+                                         Piped{"EncodePng", kEncode, pngOfTenByThree(), kTenByThreeP4},
+                                         Piped{"EncodeLargePlainPbm", kEncode, largePlainPbm(), largeP4()}),
+                       ::testing::Values(FeedCase{"StandardInputPipe", Feed::StandardInputPipe},
+                                         FeedCase{"DevStdinPipe", Feed::DevStdinPipe},
+                                         FeedCase{"Fifo", Feed::Fifo},
+                                         FeedCase{"ProcessSubstitution", Feed::ProcessSubstitution},
+                                         FeedCase{"StandardInputFile", Feed::StandardInputFile})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).label) + std::get<1>(info.param).label;
+    });
 
 // OUT "-": the output goes to standard output, here a pipe.
 struct ToStandardOutput {
@@ -250,16 +252,20 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, StandardOutput,
     ::testing::Values(
         ToStandardOutput{"DecodeFromStandardInput", {"decode", "-", "-"}, kTenByThree, kTenByThreeP4},
-        ToStandardOutput{"DecodeToPbmExplicitly", {"decode", "--to", "pbm", "-", "-"}, kTenByThree, kTenByThreeP4},
+        ToStandardOutput{
+            "DecodeToPbmExplicitly", {"decode", "--to", "pbm", "-", "-"}, kTenByThree, kTenByThreeP4},
         // Named after IN without its extension.
         ToStandardOutput{"EncodeFile", {"encode", "IN", "-"}, kTenByThreeP4, savedTenByThree("in")},
-        ToStandardOutput{"EncodeFromStandardInput", {"encode", "-", "-"}, kTenByThreeP4, savedTenByThree("noname")},
-        ToStandardOutput{"EncodeWithName", {"encode", "--name", "icon", "-", "-"}, kTenByThreeP4,
-                         savedTenByThree("icon")},
+        ToStandardOutput{
+            "EncodeFromStandardInput", {"encode", "-", "-"}, kTenByThreeP4, savedTenByThree("noname")},
+        ToStandardOutput{
+            "EncodeWithName", {"encode", "--name", "icon", "-", "-"}, kTenByThreeP4, savedTenByThree("icon")},
         // A name for standard output that is a pipe here.
-        ToStandardOutput{"EncodeToDevStdout", {"encode", "IN", "/dev/stdout"}, kTenByThreeP4,
-                         savedTenByThree("stdout")},
-        ToStandardOutput{"EncodeWithNameNotAnIdentifier", {"encode", "--name=my icon/v2", "IN", "-"}, kTenByThreeP4,
+        ToStandardOutput{
+            "EncodeToDevStdout", {"encode", "IN", "/dev/stdout"}, kTenByThreeP4, savedTenByThree("stdout")},
+        ToStandardOutput{"EncodeWithNameNotAnIdentifier",
+                         {"encode", "--name=my icon/v2", "IN", "-"},
+                         kTenByThreeP4,
                          savedTenByThree("my_icon_v2")}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -277,7 +283,8 @@ TEST(DecodeToStandardOutput, AsPngWritesAPng)
     ASSERT_EQ(png.height, 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(png.grey[static_cast<size_t>(y * 10 + x)], tenByThreeBlack(x, y) ? 0 : 255) << x << "," << y;
+            EXPECT_EQ(png.grey[static_cast<size_t>(y * 10 + x)], tenByThreeBlack(x, y) ? 0 : 255)
+                << x << "," << y;
     }
 }
 
@@ -287,10 +294,9 @@ TEST(DevStdout, ThatIsAFileIsWrittenThroughStandardOutput)
 {
     ScratchFolder dir;
     writeFile(dir.file("in.pbm"), kTenByThreeP4);
-    const RunResult r =
-        runProgram({"bash", "-c", "echo first; exec \"$0\" encode \"$1\" /dev/stdout", toolUnderTest().tool,
-                    dir.file("in.pbm")},
-                   {});
+    const RunResult r = runProgram({"bash", "-c", "echo first; exec \"$0\" encode \"$1\" /dev/stdout",
+                                    toolUnderTest().tool, dir.file("in.pbm")},
+                                   {});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "first\n" + savedTenByThree("stdout"));
     EXPECT_EQ(dir.entries(), Names{"in.pbm"});
@@ -330,8 +336,9 @@ TEST_P(EncodeImageExtension, IsRefusedWithAHint)
     std::string lower = GetParam();
     for (char &ch : lower)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(r.err, "xbmtool: encode writes XBM text, which an OUT ending in " + lower +
-                         " would misname: end it in .xbm (decode writes PBM and PNG) (try 'xbmtool --help')\n");
+    EXPECT_EQ(r.err,
+              "xbmtool: encode writes XBM text, which an OUT ending in " + lower +
+                  " would misname: end it in .xbm (decode writes PBM and PNG) (try 'xbmtool --help')\n");
     EXPECT_EQ(dir.entries(), Names{"in.pbm"});
 }
 

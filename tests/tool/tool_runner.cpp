@@ -141,7 +141,8 @@ RunningProgram::RunningProgram(const std::vector<std::string> &args, const RunOp
         int in = input[0];
         if (!options.inputThroughPipe && !options.inputFile.empty())
             in = open(options.inputFile.c_str(), O_RDONLY);
-        const int out = output[1] >= 0 ? output[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out =
+            output[1] >= 0 ? output[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);

@@ -88,8 +88,8 @@ bool checkSource(const std::string &in, int64_t inBytes, const ImageSource &sour
 {
     return checkPositiveSize(in, source.width(), source.height(), failure) &&
            checkFitsXbm(in, source.width(), source.height(), failure) &&
-           (inBytes < 0 ||
-            checkFileCanHold(in, source.width(), source.height(), source.leastBytesToHold(), inBytes, failure));
+           (inBytes < 0 || checkFileCanHold(in, source.width(), source.height(), source.leastBytesToHold(),
+                                            inBytes, failure));
 }
 
 bool encode(const FilterModule &module, const std::string &in, const std::string &out, bool invert,

@@ -12,7 +12,8 @@ std::string identifierOf(const std::string &text)
 {
     std::string name = text;
     for (char &c : name) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!keep)
             c = '_';
     }
@@ -21,7 +22,8 @@ std::string identifierOf(const std::string &text)
 
 } // namespace
 
-std::string imageFileName(const std::string &nameOption, const std::string &in, const std::string &outFileName)
+std::string imageFileName(const std::string &nameOption, const std::string &in,
+                          const std::string &outFileName)
 {
     if (!nameOption.empty())
         return identifierOf(nameOption);

@@ -11,6 +11,7 @@
 // identifier when given; else outFileName, OUT's own last component, as
 // it is; else, for standard output (outFileName empty), IN's last component
 // without its extension, or "noname" for standard input.
-std::string imageFileName(const std::string &nameOption, const std::string &in, const std::string &outFileName);
+std::string imageFileName(const std::string &nameOption, const std::string &in,
+                          const std::string &outFileName);
 
 #endif

@@ -32,7 +32,8 @@ bool reachableByProc(int fd)
     struct stat byProc {};
     struct stat byDescriptor {};
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    return stat(path.c_str(), &byProc) == 0 && fstat(fd, &byDescriptor) == 0 && sameFile(byProc, byDescriptor);
+    return stat(path.c_str(), &byProc) == 0 && fstat(fd, &byDescriptor) == 0 &&
+           sameFile(byProc, byDescriptor);
 }
 
 bool writeAll(int fd, const unsigned char *bytes, size_t size)
@@ -120,8 +121,8 @@ bool XbmInput::spool(int from, Failure &failure)
     int error = errno;
     if (!scratchFolder_.valid() || !spoolEntry_.makeFile(scratchFolder_.get(), spool_, error)) {
         failure = Failure{name_,
-                          "cannot create a temporary file in " + scratchPath_ + " to copy it to: " +
-                              std::strerror(error),
+                          "cannot create a temporary file in " + scratchPath_ +
+                              " to copy it to: " + std::strerror(error),
                           FLT_ERR_OPEN};
         return false;
     }
@@ -154,10 +155,9 @@ bool XbmInput::spool(int from, Failure &failure)
         if (copied > kXbmLongestFile)
             return checkXbmFileLength(name_, -1, failure);
         if (!writeAll(spool_.get(), buffer, static_cast<size_t>(got))) {
-            failure = Failure{name_,
-                              "cannot copy it to a temporary file in " + scratchPath_ + ": " +
-                                  std::strerror(errno),
-                              FLT_ERR_WRITE};
+            failure = Failure{
+                name_, "cannot copy it to a temporary file in " + scratchPath_ + ": " + std::strerror(errno),
+                FLT_ERR_WRITE};
             return false;
         }
     }

@@ -185,7 +185,8 @@ bool OutputTarget::openScratchFolder(Failure &failure)
     scratchPath_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
     scratchFolder_.reset(openRetrying(scratchPath_.c_str(), kFolderFlags));
     if (!scratchFolder_.valid()) {
-        failure = systemFailure(name_, "cannot use the temporary folder " + scratchPath_, errno, FLT_ERR_OPEN);
+        failure =
+            systemFailure(name_, "cannot use the temporary folder " + scratchPath_, errno, FLT_ERR_OPEN);
         return false;
     }
     return true;
@@ -202,7 +203,8 @@ void OutputTarget::keepAttributes(int fd) const
     }
     // Ownership first: chown may clear mode bits. Only root may give a file
     // away; a member of the group may still set that.
-    if (fchown(fd, before_.st_uid, before_.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), before_.st_gid) != 0) {
+    if (fchown(fd, before_.st_uid, before_.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), before_.st_gid) != 0) {
         // The file stays the tool's user's, as a new one would be.
     }
     fchmod(fd, before_.st_mode & kPermissionBits);
@@ -312,7 +314,8 @@ bool OutputTarget::openResult(Descriptor &result, Failure &failure) const
         if (result.valid() && lseek(result.get(), 0, SEEK_SET) == 0)
             return true;
     } else {
-        result.reset(openat(privateFolderFd_.get(), namedFileName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        result.reset(
+            openat(privateFolderFd_.get(), namedFileName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (result.valid())
             return true;
     }
@@ -351,8 +354,8 @@ bool OutputTarget::replace(Failure &failure)
         // The writer made its file under the umask; a replaced file keeps
         // what it had.
         if (existed_) {
-            Descriptor made(openat(privateFolderFd_.get(), namedFileName_.c_str(),
-                                   O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            Descriptor made(
+                openat(privateFolderFd_.get(), namedFileName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
             if (made.valid())
                 keepAttributes(made.get());
         }

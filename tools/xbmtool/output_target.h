@@ -85,8 +85,8 @@ class OutputTarget {
     Descriptor target_;    // OUT as opened, or standard output's duplicate
     bool existed_ = false; // target_ is a regular file that the output replaces
     struct stat before_ {};
-    Descriptor besideFolder_; // Replace: the folder of the file to replace
-    std::string entryName_;   // and its entry there
+    Descriptor besideFolder_;  // Replace: the folder of the file to replace
+    std::string entryName_;    // and its entry there
     Descriptor scratchFolder_; // $TMPDIR
     std::string scratchPath_;
     bool named_ = false;

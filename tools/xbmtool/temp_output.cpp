@@ -64,7 +64,8 @@ bool TempEntry::makeFile(int folderFd, Descriptor &file, int &error)
         const std::string name = freshName();
         // Held, so that no interrupt comes between making and noting.
         InterruptsHeld held;
-        const int fd = openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd =
+            openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
