@@ -116,9 +116,11 @@ bool OutputTarget::open(const std::string &out, Failure &failure)
         // /dev/stdout and its like: the file a redirection opened, written
         // through the redirection's own descriptor so that its position and
         // appending hold.
+        // (Started with standard output closed, the open may itself have got
+        // descriptor 1.)
         struct stat standardOutput {};
-        if (fstat(STDOUT_FILENO, &standardOutput) == 0 && standardOutput.st_dev == before_.st_dev &&
-            standardOutput.st_ino == before_.st_ino) {
+        if (target_.get() != STDOUT_FILENO && fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+            standardOutput.st_dev == before_.st_dev && standardOutput.st_ino == before_.st_ino) {
             target_.reset(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
             way_ = Way::Into;
             if (target_.valid())
