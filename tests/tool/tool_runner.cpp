@@ -27,7 +27,8 @@ ToolUnderTest &selected()
 
 bool dropped(const std::string &entry, const Environment &replaced)
 {
-    if (entry.rfind("XBMTOOL_MODULE=", 0) == 0 || entry.rfind("LD_LIBRARY_PATH=", 0) == 0)
+    if (entry.rfind("XBMTOOL_MODULE=", 0) == 0 || entry.rfind("LD_LIBRARY_PATH=", 0) == 0 ||
+        entry.rfind("COLUMNS=", 0) == 0)
         return true;
     for (const auto &[name, value] : replaced) {
         if (entry.rfind(name + "=", 0) == 0)
@@ -93,6 +94,18 @@ void selectInstalledTool(bool installed)
     t.sourceDir = XBMTOOL_SOURCE_DIR;
 }
 
+std::vector<std::string> toolEnvironment(const Environment &extra)
+{
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        if (!dropped(*entry, extra))
+            environment.emplace_back(*entry);
+    }
+    for (const auto &[name, value] : extra)
+        environment.push_back(name + "=" + value);
+    return environment;
+}
+
 std::vector<std::string> toolCommand(const std::vector<std::string> &args)
 {
     std::vector<std::string> argv = {toolUnderTest().tool};
@@ -105,13 +118,7 @@ RunningProgram::RunningProgram(const std::vector<std::string> &args, const RunOp
     const std::string outPath = capture_.file("stdout");
     const std::string errPath = capture_.file("stderr");
 
-    std::vector<std::string> environment;
-    for (char **entry = environ; *entry != nullptr; ++entry) {
-        if (!dropped(*entry, options.environment))
-            environment.emplace_back(*entry);
-    }
-    for (const auto &[name, value] : options.environment)
-        environment.push_back(name + "=" + value);
+    std::vector<std::string> environment = toolEnvironment(options.environment);
 
     std::vector<std::string> argvCopy = args;
     std::vector<char *> argv;

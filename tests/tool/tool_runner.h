@@ -29,6 +29,11 @@ struct RunResult {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// This process's environment without XBMTOOL_MODULE, LD_LIBRARY_PATH or
+// COLUMNS, plus the extra variables given, each replacing any of its name:
+// what xbmtool runs in.
+std::vector<std::string> toolEnvironment(const Environment &extra);
+
 // How a run is set up beyond its arguments. The child always starts with
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE at their default actions and no
 // signal blocked, whatever the test process has.
@@ -51,8 +56,7 @@ struct RunOptions {
     std::vector<int> ignoredSignals;
 };
 
-// Runs xbmtool with args, in an environment without XBMTOOL_MODULE or
-// LD_LIBRARY_PATH, plus the extra variables given.
+// Runs xbmtool with args in toolEnvironment(extraEnvironment).
 RunResult runTool(const std::vector<std::string> &args, const Environment &extraEnvironment = {});
 RunResult runTool(const std::vector<std::string> &args, const RunOptions &options);
 

@@ -39,6 +39,13 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
             line.version = true;
         } else if (argument == "--invert") {
             line.invert = true;
+        } else if (argument == "--ascii") {
+            line.ascii = true;
+        } else if (takeValue(argument, "--format", i, argc, argv, line.format)) {
+            if (line.format.empty()) {
+                usageError = "--format needs a name: text or tsv";
+                return false;
+            }
         } else if (takeValue(argument, "--module", i, argc, argv, line.modulePath)) {
             if (line.modulePath.empty()) {
                 usageError = "--module needs a path";
@@ -68,7 +75,8 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
         usageError = "no command given";
         return false;
     }
-    if (line.command != "info" && line.command != "decode" && line.command != "encode") {
+    const bool takesFiles = line.command == "info" || line.command == "show";
+    if (!takesFiles && line.command != "decode" && line.command != "encode") {
         usageError = "unknown command " + line.command;
         return false;
     }
@@ -92,11 +100,19 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
         usageError = "--name takes at most " + std::to_string(kLongestImageName) + " bytes";
         return false;
     }
-    if (line.command == "info" && line.operands.empty()) {
-        usageError = "info needs at least one FILE";
+    if (line.ascii && line.command != "show") {
+        usageError = "--ascii applies to show only";
         return false;
     }
-    if (line.command != "info" && line.operands.size() != 2) {
+    if (!line.format.empty() && line.command != "info") {
+        usageError = "--format applies to info only";
+        return false;
+    }
+    if (takesFiles && line.operands.empty()) {
+        usageError = line.command + " needs at least one FILE";
+        return false;
+    }
+    if (!takesFiles && line.operands.size() != 2) {
         usageError = line.command + " needs IN and OUT";
         return false;
     }

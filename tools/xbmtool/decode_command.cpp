@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "common/xbm_status.h"
+#include "diagnosis.h"
 #include "file_extensions.h"
 #include "host/host_records.h"
 #include "image_limits.h"
@@ -112,7 +113,14 @@ bool loadInto(const FilterModule &module, const XbmInput &in, const XbmFacts &fa
 
     const int32_t status = module.loadImage(&request);
     if (status != FLT_SUCCESS) {
-        failure = context.failed ? context.failure : statusFailure(in.name(), status);
+        if (context.failed) {
+            failure = context.failure;
+        } else {
+            // The diagnosis reads the file the module read; the failure names
+            // IN as the user gave it.
+            failure = explainLoadFailure(in.path(), status);
+            failure.file = in.name();
+        }
         return false;
     }
     if (context.nextRow != facts.height) {
