@@ -451,51 +451,93 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongOutName,
                                     std::to_string(std::get<1>(info.param));
                          });
 
-// A file system too small for the output: a tmpfs of 16 KiB of the test's
-// own, mounted in its scratch folder.
-class FullDisk : public ::testing::TestWithParam<Conversion> {
-  protected:
-    void SetUp() override
-    {
-        disk_ = dir_.file("disk");
-        ASSERT_EQ(mkdir(disk_.c_str(), 0700), 0);
-        if (mount("xbmtool-test", disk_.c_str(), "tmpfs", 0, "size=16k,mode=0700") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "), so no disk to fill";
-        mounted_ = true;
-    }
-    void TearDown() override
+// A tmpfs of the test's own, mounted in its scratch folder and unmounted
+// when the object goes.
+class SmallDisk {
+  public:
+    ~SmallDisk()
     {
         if (mounted_)
-            umount2(disk_.c_str(), MNT_DETACH);
+            umount2(path_.c_str(), MNT_DETACH);
+    }
+    // Empty on success, else why no disk could be had.
+    std::string mount(const std::string &path, size_t bytes)
+    {
+        path_ = path;
+        if (mkdir(path.c_str(), 0700) != 0)
+            return std::string("mkdir: ") + std::strerror(errno);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+        if (::mount("xbmtool-test", path.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return std::string("cannot mount a tmpfs here (") + std::strerror(errno) +
+                   "), so no disk to fill";
+        mounted_ = true;
+        return "";
+    }
+    // Fills the disk with the file name, then shortens that file by left
+    // bytes (whole pages), so that exactly that much room is free.
+    bool fillLeaving(const std::string &name, size_t left)
+    {
+        const int fd = open((path_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const std::string chunk(64 * 1024, 'f');
+        off_t size = 0;
+        ssize_t put;
+        while ((put = write(fd, chunk.data(), chunk.size())) > 0)
+            size += put;
+        const bool full = put < 0 && errno == ENOSPC;
+        const bool freed =
+            full && size >= static_cast<off_t>(left) && ftruncate(fd, size - static_cast<off_t>(left)) == 0;
+        close(fd);
+        return freed;
     }
 
-    ScratchFolder dir_;
-    std::string disk_;
+  private:
+    std::string path_;
     bool mounted_ = false;
 };
 
-// 1024 x 256 pixels: 32 KiB of PBM rows, and over 200 KiB of XBM text.
-std::string wideXbm()
+// w x h pixels of 0x55 bytes, as XBM text and as binary PBM: 1024 x 256
+// makes 32 KiB of PBM rows and over 200 KiB of text.
+std::string stripedXbm(int width, int height)
 {
-    std::string text = "#define w_width 1024\n#define w_height 256\nstatic unsigned char w_bits[] = {\n";
-    for (int i = 0; i < 1024 / 8 * 256; ++i)
+    std::string text = "#define w_width " + std::to_string(width) + "\n#define w_height " +
+                       std::to_string(height) + "\nstatic unsigned char w_bits[] = {\n";
+    const int values = (width + 7) / 8 * height;
+    text.reserve(text.size() + 5 * static_cast<size_t>(values) + 4);
+    for (int i = 0; i < values; ++i)
         text += "0x55,";
     return text + "};\n";
 }
 
-std::string widePbm()
+std::string stripedPbm(int width, int height)
 {
-    return "P4\n1024 256\n" + std::string(1024 / 8 * 256, '\x55');
+    return "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
+           std::string(static_cast<size_t>((width + 7) / 8 * height), '\x55');
 }
+
+std::string stripedInput(const Conversion &conversion, int width, int height)
+{
+    return conversion.encodes ? stripedPbm(width, height) : stripedXbm(width, height);
+}
+
+// A file system too small for the output: a tmpfs of 16 KiB.
+class FullDisk : public ::testing::TestWithParam<Conversion> {};
 
 TEST_P(FullDisk, GivesAWriteFailureAndKeepsOut)
 {
     const Conversion &conversion = GetParam();
-    const std::string in = dir_.file(conversion.in);
-    writeFile(in, conversion.encodes ? widePbm() : wideXbm());
-    const std::string tmp = dir_.file("tmp");
+    ScratchFolder dir;
+    SmallDisk small;
+    const std::string disk = dir.file("disk");
+    const std::string why = small.mount(disk, 16 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const std::string in = dir.file(conversion.in);
+    writeFile(in, stripedInput(conversion, 1024, 256));
+    const std::string tmp = dir.file("tmp");
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-    const std::string out = disk_ + "/" + conversion.out;
+    const std::string out = disk + "/" + conversion.out;
     writeFile(out, "precious");
 
     const RunResult r = runTool({conversion.command, in, out}, withTmpdir(tmp));
@@ -503,11 +545,111 @@ TEST_P(FullDisk, GivesAWriteFailureAndKeepsOut)
     EXPECT_EQ(r.err.rfind("xbmtool: " + out + ": ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("(FLT_ERR_WRITE, -5)\n"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(out), "precious");
-    EXPECT_EQ(folderEntries(disk_), Names{conversion.out});
+    EXPECT_EQ(folderEntries(disk), Names{conversion.out});
     EXPECT_EQ(folderEntries(tmp), Names{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FullDisk, ::testing::Values(kDecode, kEncode),
+                         [](const auto &info) { return conversionLabel(info.param); });
+
+// A disk with a little room left. encode's text goes through the kernel's
+// 1 MiB write buffer: an output far smaller than that reaches the disk only
+// when the module closes its file, where the module never sees the write
+// fail, and a large one fails at a flush in the middle of the save, after
+// others have gone through.
+struct NearlyFullCase {
+    const char *label;
+    const Conversion *conversion;
+    int width;
+    int height;
+    size_t roomLeft;
+    bool toStandardOutput; // OUT '-', with $TMPDIR on the disk
+};
+
+void PrintTo(const NearlyFullCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class NearlyFullDisk : public ::testing::TestWithParam<NearlyFullCase> {};
+
+TEST_P(NearlyFullDisk, GivesTheSystemsWriteFailureAndKeepsOut)
+{
+    const NearlyFullCase &c = GetParam();
+    const Conversion &conversion = *c.conversion;
+    ScratchFolder dir;
+    SmallDisk small;
+    const std::string disk = dir.file("disk");
+    const std::string why = small.mount(disk, c.roomLeft + 64 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const std::string in = dir.file(conversion.in);
+    writeFile(in, stripedInput(conversion, c.width, c.height));
+    std::string out = "-";
+    std::string tmp = dir.file("tmp");
+    Names onDisk = {"filler"};
+    if (c.toStandardOutput) {
+        tmp = disk + "/tmp";
+        onDisk.push_back("tmp");
+    } else {
+        out = disk + "/" + conversion.out;
+        writeFile(out, "precious");
+        onDisk.push_back(conversion.out);
+    }
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    ASSERT_TRUE(small.fillLeaving("filler", c.roomLeft)) << std::strerror(errno);
+
+    const RunResult r = runTool({conversion.command, in, out}, withTmpdir(tmp));
+    const std::string name = c.toStandardOutput ? "standard output" : out;
+    const std::string what = conversion.encodes ? "the output" : "the PBM image";
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "xbmtool: " + name + ": cannot write " + what +
+                         ": No space left on device (FLT_ERR_WRITE, -5)\n");
+    EXPECT_EQ(r.out, "");
+    if (!c.toStandardOutput) {
+        EXPECT_EQ(readFile(out), "precious");
+    }
+    EXPECT_EQ(folderEntries(disk), sorted(onDisk));
+    EXPECT_EQ(folderEntries(tmp), Names{});
+}
+
+// 256 x 256 pixels make 8 KiB of PBM and about 45 KiB of XBM text, 4096 x
+// 2048 about 7 MiB of text.
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, NearlyFullDisk,
+    ::testing::Values(
+        NearlyFullCase{"DecodeSmallOutput", &kDecode, 256, 256, 4096, false},
+        NearlyFullCase{"EncodeTextFarSmallerThanTheBuffer", &kEncode, 256, 256, 4096, false},
+        NearlyFullCase{"EncodeTextFarSmallerThanTheBufferToStandardOutput", &kEncode, 256, 256, 4096, true},
+        NearlyFullCase{"EncodeLargeSaveFailingInItsMiddle", &kEncode, 4096, 2048, 2560 * 1024, false}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// A device that takes no byte, like /dev/full, of the test's own: decode
+// streams into it, encode copies the text made under $TMPDIR into it, and
+// both must see the copy fail.
+class FullDevice : public ::testing::TestWithParam<Conversion> {};
+
+TEST_P(FullDevice, GivesTheSystemsWriteFailure)
+{
+    const Conversion &conversion = GetParam();
+    ScratchFolder dir;
+    const std::string tmp = dir.file("tmp");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    writeFile(dir.file(conversion.in), conversion.inBytes);
+    const std::string out = dir.file(conversion.out);
+    if (mknod(out.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a character device here: " << std::strerror(errno);
+
+    const RunResult r = runTool({conversion.command, dir.file(conversion.in), out}, withTmpdir(tmp));
+    const std::string what = conversion.encodes ? "the output" : "the PBM image";
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "xbmtool: " + out + ": cannot write " + what +
+                         ": No space left on device (FLT_ERR_WRITE, -5)\n");
+    EXPECT_EQ(dir.entries(), sorted({conversion.in, conversion.out, "tmp"}));
+    EXPECT_EQ(folderEntries(tmp), Names{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FullDevice, ::testing::Values(kDecode, kEncode),
                          [](const auto &info) { return conversionLabel(info.param); });
 
 } // namespace

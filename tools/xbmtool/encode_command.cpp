@@ -10,10 +10,16 @@
 #include "image_name.h"
 #include "image_source.h"
 #include "input_spool.h"
+#include "kernel/host_write_buffering.h"
 #include "output_target.h"
 #include "temp_output.h"
 
 namespace {
+
+// The kernel's write buffer for the save. On an 8000 x 8000 save (56 MB of
+// text) 1 MiB was the fastest of 64 KiB to 16 MiB: 0.9 of the time of
+// 64 KiB, 0.75 of 16 MiB, a third of unbuffered.
+constexpr uint32_t kSaveBufferSize = 1024 * 1024;
 
 // The module complements every value when byte 10 of the colour block is
 // below 127.
@@ -82,6 +88,27 @@ int32_t finishCopy(BitmapDescriptor *, BitmapDescriptor **prepared, uintptr_t *,
     return FLT_SUCCESS;
 }
 
+struct SaveOutcome {
+    int32_t status = FLT_SUCCESS; // the module's
+    bool writeFailed = false;     // a write of the save failed, with errno
+    int32_t writeError = 0;
+};
+
+// fltSave with the kernel buffering its writes. A buffered write can fail
+// where the module never looks, in hostClose, so the kernel is asked after
+// the save. Buffering is off again afterwards, for whatever the tool opens
+// next.
+SaveOutcome saveBuffered(const FilterModule &module, SaveRequest &request)
+{
+    SaveOutcome outcome;
+    hostTakeWriteFailure(nullptr); // nothing from before the save counts
+    hostBufferWrites(kSaveBufferSize);
+    outcome.status = module.save(&request);
+    hostBufferWrites(0);
+    outcome.writeFailed = hostTakeWriteFailure(&outcome.writeError) != 0;
+    return outcome;
+}
+
 // inBytes is -1 for a stream, whose length is known only at its end: its
 // reader then fails where the rows run out instead.
 bool checkSource(const std::string &in, int64_t inBytes, const ImageSource &source, Failure &failure)
@@ -134,15 +161,27 @@ bool encode(const FilterModule &module, const std::string &in, const std::string
     request.finish = finishCopy;
     request.getRow = fetchRow;
 
-    int32_t status = FLT_SUCCESS;
+    SaveOutcome saved;
     {
         WorkingFolder inside;
         if (!inside.enter(folder, output.name(), failure))
             return false;
-        status = module.save(&request);
+        saved = saveBuffered(module, request);
     }
-    if (status != FLT_SUCCESS) {
-        failure = context.failed ? context.failure : statusFailure(output.name(), status);
+    if (saved.status != FLT_SUCCESS && context.failed) {
+        failure = context.failure;
+        return false;
+    }
+    if (saved.writeFailed) {
+        // Whether the module saw it (FLT_ERR_WRITE) or not (a flush in
+        // hostClose), with the system's reason.
+        failure =
+            Failure{output.name(), std::string("cannot write the output: ") + std::strerror(saved.writeError),
+                    FLT_ERR_WRITE};
+        return false;
+    }
+    if (saved.status != FLT_SUCCESS) {
+        failure = statusFailure(output.name(), saved.status);
         return false;
     }
     if (context.nextRow != context.prepared.height) {

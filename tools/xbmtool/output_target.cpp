@@ -65,8 +65,13 @@ bool writeAll(int fd, const unsigned char *bytes, size_t size)
         const ssize_t put = write(fd, bytes + done, size - done);
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (put <= 0) {
+            // No progress and no error from the system: call it an I/O
+            // error rather than report a stale errno.
+            if (put == 0)
+                errno = EIO;
             return false;
+        }
         done += static_cast<size_t>(put);
     }
     return true;
@@ -394,11 +399,16 @@ bool OutputTarget::rewrite(Failure &failure)
         return false;
     if ((before_.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0)
         fchmod(target_.get(), before_.st_mode & kPermissionBits);
-    if (!target_.close()) {
-        failure = systemFailure(name_, "cannot write the output", errno, FLT_ERR_WRITE);
-        return false;
-    }
-    return true;
+    return closeTarget(failure);
+}
+
+// Some file systems and devices report a lost write only at close.
+bool OutputTarget::closeTarget(Failure &failure)
+{
+    if (target_.close())
+        return true;
+    failure = systemFailure(name_, "cannot write the output", errno, FLT_ERR_WRITE);
+    return false;
 }
 
 bool OutputTarget::createThroughLink(Failure &failure)
@@ -411,11 +421,7 @@ bool OutputTarget::createThroughLink(Failure &failure)
     }
     if (!copyInto(target_.get(), failure))
         return false;
-    if (!target_.close()) {
-        failure = systemFailure(name_, "cannot write the output", errno, FLT_ERR_WRITE);
-        return false;
-    }
-    return true;
+    return closeTarget(failure);
 }
 
 bool OutputTarget::commit(Failure &failure)
@@ -424,7 +430,7 @@ bool OutputTarget::commit(Failure &failure)
         return false;
     switch (way_) {
     case Way::Into:
-        return !named_ || copyInto(target_.get(), failure);
+        return (!named_ || copyInto(target_.get(), failure)) && closeTarget(failure);
     case Way::Replace:
         return replace(failure);
     case Way::Rewrite:

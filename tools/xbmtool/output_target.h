@@ -74,6 +74,7 @@ class OutputTarget {
     void keepAttributes(int fd) const;
     bool openResult(Descriptor &result, Failure &failure) const;
     bool closeStream(Failure &failure);
+    bool closeTarget(Failure &failure);
     bool replace(Failure &failure);
     bool rewrite(Failure &failure);
     bool createThroughLink(Failure &failure);
