@@ -17,6 +17,24 @@ bool takeValue(const std::string &argument, const std::string &option, int &i, i
     return true;
 }
 
+// With -o every operand is an IN, and each output is named after its IN.
+bool checkBatchInputs(const CommandLine &line, std::string &usageError)
+{
+    if (line.operands.empty()) {
+        usageError = line.command + " -o DIR needs at least one IN";
+        return false;
+    }
+    for (const std::string &in : line.operands) {
+        if (in == "-") {
+            usageError = "-o names each output after its IN, and '-' (standard input) has no name: "
+                         "convert it on its own, as 'xbmtool " +
+                         line.command + " - OUT'";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usageError)
@@ -41,6 +59,13 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
             line.invert = true;
         } else if (argument == "--ascii") {
             line.ascii = true;
+        } else if (argument == "-o") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                usageError = "-o needs a folder";
+                return false;
+            }
+            line.outputFolder = argv[++i];
+            line.batch = true;
         } else if (takeValue(argument, "--format", i, argc, argv, line.format)) {
             if (line.format.empty()) {
                 usageError = "--format needs a name: text or tsv";
@@ -96,6 +121,15 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
         usageError = "--name applies to encode only";
         return false;
     }
+    if (line.batch && takesFiles) {
+        usageError = "-o applies to decode and encode only";
+        return false;
+    }
+    if (line.batch && !line.imageName.empty()) {
+        usageError = "--name names one image, and with -o each image is named after its own output "
+                     "(DIR/STEM.xbm gives STEM_xbm)";
+        return false;
+    }
     if (line.imageName.size() > kLongestImageName) {
         usageError = "--name takes at most " + std::to_string(kLongestImageName) + " bytes";
         return false;
@@ -112,8 +146,11 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
         usageError = line.command + " needs at least one FILE";
         return false;
     }
+    if (line.batch)
+        return checkBatchInputs(line, usageError);
     if (!takesFiles && line.operands.size() != 2) {
-        usageError = line.command + " needs IN and OUT";
+        usageError = line.command + " needs IN and OUT" +
+                     (line.operands.size() > 2 ? "; several INs need -o DIR" : "");
         return false;
     }
     return true;

@@ -8,10 +8,12 @@
 struct CommandLine {
     std::string command;
     std::vector<std::string> operands;
-    std::string modulePath; // --module PATH; empty for the default search
-    std::string format;     // info --format NAME; empty for the default
-    std::string to;         // decode --to FORMAT; empty: from OUT's extension
-    std::string imageName;  // encode --name NAME; empty: from OUT
+    std::string modulePath;   // --module PATH; empty for the default search
+    std::string format;       // info --format NAME; empty for the default
+    std::string to;           // decode --to FORMAT; empty: from OUT's extension
+    std::string imageName;    // encode --name NAME; empty: from OUT
+    std::string outputFolder; // -o DIR: every operand is an IN
+    bool batch = false;       // -o was given
     bool invert = false;
     bool ascii = false;
     bool help = false;

@@ -138,8 +138,10 @@ std::unique_ptr<RowSink> makeSink(DecodeTarget target, FILE *stream, const std::
     return target == DecodeTarget::Png ? makePngSink(stream, name) : makePbmSink(stream, name);
 }
 
-bool decode(const FilterModule &module, const std::string &in, const std::string &out, DecodeTarget target,
-            Failure &failure)
+} // namespace
+
+bool decodeFile(const FilterModule &module, const std::string &in, const std::string &out,
+                DecodeTarget target, Failure &failure)
 {
     // OUT first, as a redirection would be: nothing is read from a pipe for
     // an output that cannot be written.
@@ -161,24 +163,18 @@ bool decode(const FilterModule &module, const std::string &in, const std::string
     return loadInto(module, input, facts, *sink, failure) && output.commit(failure);
 }
 
-} // namespace
-
 bool decodeTargetFor(const std::string &to, const std::string &out, DecodeTarget &target)
 {
     if (to == "png" || (to.empty() && hasExtension(out, ".png")))
         target = DecodeTarget::Png;
-    else if (to == "pbm" || (to.empty() && (out == "-" || hasExtension(out, ".pbm"))))
+    else if (to == "pbm" || (to.empty() && (out.empty() || out == "-" || hasExtension(out, ".pbm"))))
         target = DecodeTarget::Pbm;
     else
         return false;
     return true;
 }
 
-int runDecode(const FilterModule &module, const std::string &in, const std::string &out, DecodeTarget target)
+const char *decodeExtension(DecodeTarget target)
 {
-    Failure failure;
-    if (decode(module, in, out, target, failure))
-        return 0;
-    reportFailure(failure);
-    return 1;
+    return target == DecodeTarget::Png ? "png" : "pbm";
 }

@@ -119,8 +119,10 @@ bool checkSource(const std::string &in, int64_t inBytes, const ImageSource &sour
                                             inBytes, failure));
 }
 
-bool encode(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
-            const std::string &imageName, Failure &failure)
+} // namespace
+
+bool encodeFile(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
+                const std::string &imageName, Failure &failure)
 {
     // OUT first, as a redirection would be: nothing is read from a pipe for
     // an output that cannot be written.
@@ -192,16 +194,4 @@ bool encode(const FilterModule &module, const std::string &in, const std::string
         return false;
     }
     return output.commit(failure);
-}
-
-} // namespace
-
-int runEncode(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
-              const std::string &imageName)
-{
-    Failure failure;
-    if (encode(module, in, out, invert, imageName, failure))
-        return 0;
-    reportFailure(failure);
-    return 1;
 }

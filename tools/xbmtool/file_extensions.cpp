@@ -17,6 +17,16 @@ bool hasExtension(const std::string &name, const char *extension)
     return true;
 }
 
+std::string fileStem(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        stem.erase(dot);
+    return stem;
+}
+
 const char *imageExtensionOf(const std::string &name)
 {
     for (const char *extension : {".png", ".pbm", ".pgm", ".ppm"}) {

@@ -1,5 +1,7 @@
 #include "image_name.h"
 
+#include "file_extensions.h"
+
 namespace {
 
 const char kNoName[] = "noname";
@@ -31,11 +33,7 @@ std::string imageFileName(const std::string &nameOption, const std::string &in,
         return outFileName;
     if (in == "-")
         return kNoName;
-    const size_t slash = in.rfind('/');
-    std::string stem = slash == std::string::npos ? in : in.substr(slash + 1);
-    const size_t dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        stem.erase(dot);
+    std::string stem = fileStem(in);
     if (stem.size() > kLongestFileName)
         stem.resize(kLongestFileName);
     return stem.empty() ? kNoName : identifierOf(stem);

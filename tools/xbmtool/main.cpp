@@ -30,6 +30,10 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "  decode IN.xbm OUT           write IN as binary PBM (P4) or as 1-bit greyscale\n"
                      "                              PNG: --to pbm or --to png says which, else OUT's\n"
                      "                              extension (.pbm or .png) does; '-' gets PBM\n"
+                     "  decode [--to pbm|png] -o DIR IN.xbm...\n"
+                     "                              write each IN as DIR/STEM.pbm, or .png with\n"
+                     "                              --to png, STEM being IN's file name without its\n"
+                     "                              extension\n"
                      "  encode [--invert] IN OUT    save the PBM (P1 or P4) or PNG image IN as XBM\n"
                      "                              text in OUT; PNG colours are composited on white\n"
                      "                              and thresholded at mid-grey; --invert writes the\n"
@@ -38,6 +42,9 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "                              NAME with --name NAME; on standard output, after\n"
                      "                              IN without its extension ('noname' for standard\n"
                      "                              input). OUT may not end in .png, .pbm, .pgm, .ppm\n"
+                     "  encode [--invert] -o DIR IN...\n"
+                     "                              save each IN as DIR/STEM.xbm, an image named\n"
+                     "                              STEM_xbm\n"
                      "  show [--ascii] FILE...      draw each XBM image on the terminal under a line\n"
                      "                              with its name and size: two pixel rows per line\n"
                      "                              in half blocks, or with --ascii one row per line\n"
@@ -58,8 +65,13 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "  temporary entry can be made, is made in full in $TMPDIR and then rewritten\n"
                      "  in place. Anything else (a device, a FIFO, a terminal) is written into as\n"
                      "  it is. A folder is refused.\n"
+                     "  With -o DIR, DIR must be a folder, and each output follows these rules.\n"
+                     "  A file that fails is reported and the others go on. An IN of the same\n"
+                     "  STEM as an earlier one fails, so that no output overwrites another; '-'\n"
+                     "  has no name to give its output.\n"
                      "  SIGINT, SIGTERM, SIGHUP and SIGPIPE remove every temporary file, leave OUT\n"
-                     "  as it was, and end xbmtool by that signal (exit status 128 + its number).\n"
+                     "  as it was (with -o, the outputs already made stay), and end xbmtool by\n"
+                     "  that signal (exit status 128 + its number).\n"
                      "\n"
                      "Options:\n"
                      "  --module PATH   load this filter module; without it XBMTOOL_MODULE names\n"
@@ -93,12 +105,13 @@ int main(int argc, char **argv)
         reportUsageError(usageError);
         return kExitUsage;
     }
-    if (line.command == "decode" && !decodeTargetFor(line.to, line.operands[1], target)) {
+    if (line.command == "decode" && !decodeTargetFor(line.to, line.batch ? "" : line.operands[1], target)) {
         reportUsageError("decode writes OUT.pbm, OUT.png or - (PBM to standard output), not " +
                          line.operands[1] + "; --to pbm or --to png names the format for any OUT");
         return kExitUsage;
     }
-    const char *imageExtension = line.command == "encode" ? imageExtensionOf(line.operands[1]) : nullptr;
+    const char *imageExtension =
+        line.command == "encode" && !line.batch ? imageExtensionOf(line.operands[1]) : nullptr;
     if (imageExtension != nullptr) {
         reportUsageError(std::string("encode writes XBM text, which an OUT ending in ") + imageExtension +
                          " would misname: end it in .xbm (decode writes PBM and PNG)");
@@ -122,7 +135,19 @@ int main(int argc, char **argv)
         return runInfo(module, line.operands, infoFormat);
     if (line.command == "show")
         return runShow(module, line.operands, line.ascii);
-    if (line.command == "decode")
-        return runDecode(module, line.operands[0], line.operands[1], target);
-    return runEncode(module, line.operands[0], line.operands[1], line.invert, line.imageName);
+    Conversion convert;
+    std::string extension = "xbm";
+    if (line.command == "decode") {
+        convert = [&](const std::string &in, const std::string &out, Failure &failed) {
+            return decodeFile(module, in, out, target, failed);
+        };
+        extension = decodeExtension(target);
+    } else {
+        convert = [&](const std::string &in, const std::string &out, Failure &failed) {
+            return encodeFile(module, in, out, line.invert, line.imageName, failed);
+        };
+    }
+    if (line.batch)
+        return runBatch(line.operands, line.outputFolder, extension, convert);
+    return runConversion(line.operands[0], line.operands[1], convert);
 }

@@ -44,8 +44,7 @@ void initialiseNetpbm()
 // Runs one libnetpbm call with a jump buffer set; false when it failed.
 // call must be a lambda whose captures are references, so that the frames
 // pm_error jumps over hold nothing with a destructor.
-template <typename Call>
-bool netpbmGuarded(const Call &call)
+template <typename Call> bool netpbmGuarded(const Call &call)
 {
     jmp_buf jump;
     jmp_buf *previous = nullptr;
