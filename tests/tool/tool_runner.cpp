@@ -135,6 +135,14 @@ RunningProgram::RunningProgram(const std::vector<std::string> &args, const RunOp
     if ((options.inputThroughPipe && pipe2(input, O_CLOEXEC) != 0) ||
         ((options.outputThroughPipe || options.closeOutputPipe) && pipe2(output, O_CLOEXEC) != 0))
         throw std::runtime_error("pipe failed");
+    if (options.closeOutputPipe) {
+        // Gone before the program exists: closed after the fork, the reading
+        // end would still be open while the program ran ahead of this
+        // thread, and its first write would fill the pipe instead of
+        // raising SIGPIPE.
+        close(output[0]);
+        output[0] = -1;
+    }
 
     pid_ = fork();
     if (pid_ < 0)
@@ -168,9 +176,7 @@ RunningProgram::RunningProgram(const std::vector<std::string> &args, const RunOp
     if (output[1] >= 0) {
         outputPiped_ = true;
         close(output[1]);
-        if (options.closeOutputPipe)
-            close(output[0]);
-        else
+        if (output[0] >= 0)
             drainer_ = std::thread([this, fd = output[0]] {
                 drained_ = readAll(fd);
                 close(fd);

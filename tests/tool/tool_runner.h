@@ -45,8 +45,8 @@ struct RunOptions {
     std::string standardInput;
     std::string inputFile;
     // Standard output: a pipe that the runner drains (or, with
-    // closeOutputPipe, one whose reading end is closed at once, so that the
-    // first write raises SIGPIPE), else a file.
+    // closeOutputPipe, one whose reading end is closed before the program
+    // starts, so that its first write raises SIGPIPE), else a file.
     bool outputThroughPipe = false;
     bool closeOutputPipe = false;
     // A session of its own, as a job started from a terminal would be, so
