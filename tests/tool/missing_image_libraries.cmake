@@ -1,7 +1,7 @@
 # Runs ABSENT, an xbmtool whose libpng and libnetpbm sonames exist nowhere,
 # beside TOOL, the real one: what needs neither library works as with TOOL,
-# and each PNG or PBM command fails with a line that names the library it
-# could not load, leaving no output and no temporary file behind.
+# and each PNG or PBM command fails with one line, naming the file and the
+# library it could not load, leaving no output and no temporary file behind.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -39,20 +39,21 @@ if(NOT decoded STREQUAL expected)
 endif()
 file(REMOVE ${WORK}/decoded.pbm)
 
-# The PBM reader reports through the line the tool gives any unreadable PBM.
-set(png_line "xbmtool: cannot load libxbmtool-absent-png\\.so\\.0, needed for PNG images: [^\n]+")
-set(netpbm_line "xbmtool: expected\\.pbm: [^\n]*cannot load libxbmtool-absent-netpbm\\.so\\.0, needed to read PBM images: [^\n]+")
+# The load failure is the command's one failure line, for the PNG written or
+# the file read.
+set(png_reason "cannot load libxbmtool-absent-png\\.so\\.0, needed for PNG images: [^\n]+ \\(FLT_ERR_OPEN, -10\\)")
+set(netpbm_reason "cannot load libxbmtool-absent-netpbm\\.so\\.0, needed to read PBM images: [^\n]+ \\(FLT_ERR_OPEN, -10\\)")
 foreach(case
-    "decode;${SAMPLE};out.png;${png_line}"
-    "encode;image.png;out.xbm;${png_line}"
-    "encode;expected.pbm;out.xbm;${netpbm_line}")
+    "decode;${SAMPLE};out.png;xbmtool: out\\.png: ${png_reason}"
+    "encode;image.png;out.xbm;xbmtool: image\\.png: ${png_reason}"
+    "encode;expected.pbm;out.xbm;xbmtool: expected\\.pbm: ${netpbm_reason}")
   list(GET case 0 command)
   list(GET case 1 in)
   list(GET case 2 out)
   list(GET case 3 line)
   run(1 ${ABSENT} --module ${MODULE} ${command} ${in} ${out})
-  if(NOT errors MATCHES "(^|\n)${line}\n")
-    message(FATAL_ERROR "${command} ${in} ${out}: stderr does not name the missing library:\n${errors}")
+  if(NOT errors MATCHES "^${line}\n$")
+    message(FATAL_ERROR "${command} ${in} ${out}: stderr is not the one line naming the missing library:\n${errors}")
   endif()
   expect_left_alone(${out})
 endforeach()

@@ -4,15 +4,16 @@
 //
 // libnetpbm reports a failure by handing its message to the user's error
 // function and jumping to the buffer set with pm_setjmpbuf (or exiting when
-// none is set). When the library cannot be loaded, the same happens here on
-// the first call that reads, with the message saying why, so that the tool
-// reports it, and cleans up, as for any PBM that libnetpbm refuses.
+// none is set). The PBM reader asks libnetpbmMissing() first; should a
+// call that reads come all the same while the library cannot be loaded, the
+// same happens here, with the message saying why.
 #include <netpbm/pbm.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
+#include "image_libraries.h"
 #include "lazy_library.h"
 
 #ifndef XBMTOOL_NETPBM_SONAME
@@ -39,6 +40,11 @@ jmp_buf *jumpBuffer = nullptr;
 }
 
 } // namespace
+
+const char *libnetpbmMissing()
+{
+    return libnetpbm.available() ? nullptr : libnetpbm.failure();
+}
 
 extern "C" {
 

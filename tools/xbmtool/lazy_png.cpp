@@ -1,14 +1,14 @@
 // libpng, opened on first use: every libpng function the tool calls is
 // defined here with libpng's own prototype (png.h holds each definition to
-// its declaration) and forwards to the library's. When libpng cannot be
-// loaded, png_create_read_struct and png_create_write_struct print why on
-// stderr and return NULL, which the tool reports as any failure to set
-// libpng up.
+// its declaration) and forwards to the library's. The PNG reader and
+// writer ask libpngMissing() first; should anything call in all the same
+// while libpng cannot be loaded, png_create_read_struct and
+// png_create_write_struct return NULL, and the rest exit with a line.
 #include <png.h>
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "image_libraries.h"
 #include "lazy_library.h"
 
 #ifndef XBMTOOL_PNG_SONAME
@@ -19,23 +19,19 @@ namespace {
 
 constinit LazyLibrary libpng(XBMTOOL_PNG_SONAME, "for PNG images");
 
-// Whether libpng is loaded, after a line on stderr when it cannot be.
-bool libpngLoaded()
-{
-    if (libpng.available())
-        return true;
-    std::fprintf(stderr, "xbmtool: %s\n", libpng.failure());
-    return false;
-}
-
 } // namespace
+
+const char *libpngMissing()
+{
+    return libpng.available() ? nullptr : libpng.failure();
+}
 
 extern "C" {
 
 png_structp png_create_read_struct(png_const_charp user_png_ver, png_voidp error_ptr, png_error_ptr error_fn,
                                    png_error_ptr warn_fn)
 {
-    if (!libpngLoaded())
+    if (!libpng.available())
         return nullptr;
     static const auto real = XBMTOOL_LAZY_FUNCTION(libpng, png_create_read_struct);
     return real(user_png_ver, error_ptr, error_fn, warn_fn);
@@ -44,7 +40,7 @@ png_structp png_create_read_struct(png_const_charp user_png_ver, png_voidp error
 png_structp png_create_write_struct(png_const_charp user_png_ver, png_voidp error_ptr, png_error_ptr error_fn,
                                     png_error_ptr warn_fn)
 {
-    if (!libpngLoaded())
+    if (!libpng.available())
         return nullptr;
     static const auto real = XBMTOOL_LAZY_FUNCTION(libpng, png_create_write_struct);
     return real(user_png_ver, error_ptr, error_fn, warn_fn);

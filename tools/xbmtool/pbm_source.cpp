@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/xbm_status.h"
+#include "image_libraries.h"
 #include "image_limits.h"
 #include "image_source.h"
 
@@ -133,6 +134,11 @@ class PbmSource : public ImageSource {
 
 std::unique_ptr<ImageSource> openPbmSource(const std::string &path, FILE *file, Failure &failure)
 {
+    if (const char *missing = libnetpbmMissing()) {
+        std::fclose(file);
+        failure = Failure{path, missing, FLT_ERR_OPEN};
+        return nullptr;
+    }
     initialiseNetpbm();
     auto source = std::make_unique<PbmSource>(path, file);
     if (!source->readHeader(failure))

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/xbm_status.h"
+#include "image_libraries.h"
 #include "png_errors.h"
 #include "row_sink.h"
 
@@ -52,6 +53,10 @@ class PngSink : public RowSink {
 
     bool begin(int32_t width, int32_t height, Failure &failure) override
     {
+        if (const char *missing = libpngMissing()) {
+            failure = Failure{name_, missing, FLT_ERR_OPEN};
+            return false;
+        }
         state_.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state_, pngKeepError, pngDropWarning);
         if (state_.png != nullptr)
             state_.info = png_create_info_struct(state_.png);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/xbm_status.h"
+#include "image_libraries.h"
 #include "image_limits.h"
 #include "image_source.h"
 #include "png_errors.h"
@@ -64,6 +65,10 @@ class PngSource : public ImageSource {
 
     bool readHeader(Failure &failure)
     {
+        if (const char *missing = libpngMissing()) {
+            failure = Failure{path_, missing, FLT_ERR_OPEN};
+            return false;
+        }
         state_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, pngKeepError, pngDropWarning);
         if (state_.png != nullptr)
             state_.info = png_create_info_struct(state_.png);
