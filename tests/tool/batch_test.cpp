@@ -53,18 +53,9 @@ void expectTenByThree(Written written, const std::string &path, const std::strin
         EXPECT_EQ(readFile(path), savedTenByThree(image)) << path;
         return;
     }
-    case Written::Png: {
-        const PngGrey png = readPngAsGrey(path);
-        ASSERT_EQ(png.width, 10) << path;
-        ASSERT_EQ(png.height, 3) << path;
-        EXPECT_EQ(png.bitDepth, 1);
-        for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 10; ++x)
-                EXPECT_EQ(png.grey[static_cast<size_t>(y * 10 + x)], tenByThreeBlack(x, y) ? 0 : 255)
-                    << path << " " << x << "," << y;
-        }
+    case Written::Png:
+        EXPECT_TRUE(holdsTenByThree(path));
         return;
-    }
     }
 }
 

@@ -48,16 +48,7 @@ TEST(Decode, WritesOneBitGreyPngWithBlackForSetBits)
     writeFile(dir.file("in.xbm"), kTenByThree);
     const RunResult r = runTool({"decode", dir.file("in.xbm"), dir.file("out.png")});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const PngGrey png = readPngAsGrey(dir.file("out.png"));
-    EXPECT_EQ(png.bitDepth, 1);
-    EXPECT_EQ(png.colourType, 0); // grey
-    ASSERT_EQ(png.width, 10);
-    ASSERT_EQ(png.height, 3);
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(png.grey[static_cast<size_t>(y * 10 + x)], tenByThreeBlack(x, y) ? 0 : 255)
-                << x << "," << y;
-    }
+    EXPECT_TRUE(holdsTenByThree(dir.file("out.png")));
 }
 
 TEST(Decode, SampleDecodesToTheSamePixelsAsPngAndPbm)

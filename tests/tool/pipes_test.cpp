@@ -278,14 +278,7 @@ TEST(DecodeToStandardOutput, AsPngWritesAPng)
     const RunResult r = runTool({"decode", "--to=png", dir.file("in.xbm"), "-"}, options);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     writeFile(dir.file("out.png"), r.out);
-    const PngGrey png = readPngAsGrey(dir.file("out.png"));
-    ASSERT_EQ(png.width, 10);
-    ASSERT_EQ(png.height, 3);
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(png.grey[static_cast<size_t>(y * 10 + x)], tenByThreeBlack(x, y) ? 0 : 255)
-                << x << "," << y;
-    }
+    EXPECT_TRUE(holdsTenByThree(dir.file("out.png")));
 }
 
 // Standard output a regular file, named as /dev/stdout: written through

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "fixtures.h"
+
 namespace {
 
 struct WriteJob {
@@ -147,4 +149,22 @@ std::string pngHeaderOnly(uint32_t width, uint32_t height, int bitDepth, int col
     putChunk(out, "IHDR", ihdr);
     putChunk(out, "IDAT", std::string("\x78\x9c", 2));
     return out;
+}
+
+::testing::AssertionResult holdsTenByThree(const std::string &path)
+{
+    const PngGrey png = readPngAsGrey(path);
+    if (png.bitDepth != 1 || png.colourType != PNG_COLOR_TYPE_GRAY || png.width != 10 || png.height != 3)
+        return ::testing::AssertionFailure()
+               << path << " is " << png.width << " x " << png.height << " at " << png.bitDepth
+               << " bits, colour type " << png.colourType << ", not 10 x 3 1-bit grey";
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const uint8_t grey = png.grey[static_cast<size_t>(y * 10 + x)];
+            if (grey != (tenByThreeBlack(x, y) ? 0 : 255))
+                return ::testing::AssertionFailure()
+                       << path << ": pixel " << x << "," << y << " is " << int{grey};
+        }
+    }
+    return ::testing::AssertionSuccess();
 }

@@ -3,6 +3,8 @@
 #ifndef XBMTOOL_TESTS_PNG_FILES_H
 #define XBMTOOL_TESTS_PNG_FILES_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,10 @@ struct PngGrey {
 
 // Reads any PNG as 8-bit grey, with its stored depth and colour type.
 PngGrey readPngAsGrey(const std::string &path);
+
+// Whether the PNG at path is what the tool makes of kTenByThree
+// (fixtures.h): 1-bit grey, 10 x 3, black where the fixture is.
+::testing::AssertionResult holdsTenByThree(const std::string &path);
 
 // A PNG made of its signature, an IHDR declaring width x height, and an IDAT
 // of two bytes: the declared size, and almost no data.

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 
 #include "commands.h"
@@ -17,7 +16,7 @@ bool checkOutputFolder(const std::string &folder, Failure &failure)
     const int error = stat(folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
     if (error == 0)
         return true;
-    failure = Failure{folder, std::string("cannot be the -o folder: ") + std::strerror(error), FLT_ERR_OPEN};
+    failure = systemFailure(folder, "cannot be the -o folder", error, FLT_ERR_OPEN);
     return false;
 }
 

@@ -1,6 +1,11 @@
-// An open file descriptor that is closed when its owner goes.
+// An open file descriptor that is closed when its owner goes, and the
+// system calls on descriptors that the tool retries after a signal.
 #ifndef XBMTOOL_DESCRIPTOR_H
 #define XBMTOOL_DESCRIPTOR_H
+
+#include <sys/types.h>
+
+#include <cstddef>
 
 class Descriptor {
   public:
@@ -33,5 +38,16 @@ class Descriptor {
   private:
     int fd_ = -1;
 };
+
+// open(2), again while a signal interrupts it.
+int openRetrying(const char *path, int flags, mode_t mode = 0);
+
+// read(2), again while a signal interrupts it.
+ssize_t readRetrying(int fd, void *buffer, size_t size);
+
+// Writes all size bytes, again after a signal or a short write; false with
+// errno set when a write fails (EIO for one that wrote nothing and gave no
+// error).
+bool writeAll(int fd, const unsigned char *bytes, size_t size);
 
 #endif

@@ -177,9 +177,7 @@ bool encodeFile(const FilterModule &module, const std::string &in, const std::st
     if (saved.writeFailed) {
         // Whether the module saw it (FLT_ERR_WRITE) or not (a flush in
         // hostClose), with the system's reason.
-        failure =
-            Failure{output.name(), std::string("cannot write the output: ") + std::strerror(saved.writeError),
-                    FLT_ERR_WRITE};
+        failure = systemFailure(output.name(), "cannot write the output", saved.writeError, FLT_ERR_WRITE);
         return false;
     }
     if (saved.status != FLT_SUCCESS) {

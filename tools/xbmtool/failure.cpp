@@ -1,6 +1,7 @@
 #include "failure.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/xbm_status.h"
 
@@ -8,6 +9,11 @@ Failure statusFailure(const std::string &file, int32_t status)
 {
     const char *message = fltStatusMessage(status);
     return Failure{file, message != nullptr ? message : "the module reported an unknown status", status};
+}
+
+Failure systemFailure(const std::string &file, const std::string &what, int error, int32_t status)
+{
+    return Failure{file, what + ": " + std::strerror(error), status};
 }
 
 void reportFailure(const Failure &failure)

@@ -15,6 +15,9 @@ struct Failure {
 // A failure whose words are the status table's message for status.
 Failure statusFailure(const std::string &file, int32_t status);
 
+// "what: the system's text for error", e.g. "cannot open: Permission denied".
+Failure systemFailure(const std::string &file, const std::string &what, int error, int32_t status);
+
 // Prints the failure's line on standard error.
 void reportFailure(const Failure &failure);
 

@@ -21,16 +21,7 @@ int openOperand(const std::string &operand)
     // stream leaves it open.
     if (operand == "-")
         return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    int fd;
-    do {
-        fd = open(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-Failure openFailure(const std::string &name, int error)
-{
-    return Failure{name, std::string("cannot open: ") + std::strerror(error), FLT_ERR_OPEN};
+    return openRetrying(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
 }
 
 } // namespace
@@ -41,11 +32,11 @@ std::unique_ptr<ImageSource> openImageSource(const std::string &operand, Failure
     Descriptor in(openOperand(operand));
     struct stat info {};
     if (!in.valid() || fstat(in.get(), &info) != 0) {
-        failure = openFailure(name, errno);
+        failure = systemFailure(name, "cannot open", errno, FLT_ERR_OPEN);
         return nullptr;
     }
     if (S_ISDIR(info.st_mode)) {
-        failure = openFailure(name, EISDIR);
+        failure = systemFailure(name, "cannot open", EISDIR, FLT_ERR_OPEN);
         return nullptr;
     }
     // The bytes looked at are given back in front of the rest, rather than
@@ -53,7 +44,7 @@ std::unique_ptr<ImageSource> openImageSource(const std::string &operand, Failure
     unsigned char magic[8] = {};
     const long got = readStreamHead(in.get(), magic, sizeof magic);
     if (got < 0) {
-        failure = Failure{name, std::string("cannot read: ") + std::strerror(errno), FLT_ERR_READ};
+        failure = systemFailure(name, "cannot read", errno, FLT_ERR_READ);
         return nullptr;
     }
     FILE *whole = rejoinStream(magic, static_cast<size_t>(got), in.get());

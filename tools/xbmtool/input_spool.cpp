@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/xbm_status.h"
 #include "image_limits.h"
@@ -14,11 +13,6 @@
 namespace {
 
 constexpr size_t kCopyBuffer = 64 * 1024;
-
-Failure openFailure(const std::string &name, int error)
-{
-    return Failure{name, std::string("cannot open: ") + std::strerror(error), FLT_ERR_OPEN};
-}
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
@@ -34,20 +28,6 @@ bool reachableByProc(int fd)
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     return stat(path.c_str(), &byProc) == 0 && fstat(fd, &byDescriptor) == 0 &&
            sameFile(byProc, byDescriptor);
-}
-
-bool writeAll(int fd, const unsigned char *bytes, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = write(fd, bytes + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
 }
 
 } // namespace
@@ -77,7 +57,7 @@ bool checkXbmInputFile(const std::string &path, const std::string &name, Failure
     if (stat(path.c_str(), &info) != 0)
         return true; // the open that follows says why
     if (S_ISDIR(info.st_mode)) {
-        failure = openFailure(name, EISDIR);
+        failure = systemFailure(name, "cannot open", EISDIR, FLT_ERR_OPEN);
         return false;
     }
     return !S_ISREG(info.st_mode) || checkXbmFileLength(name, static_cast<int64_t>(info.st_size), failure);
@@ -88,22 +68,19 @@ bool XbmInput::open(const std::string &operand, Failure &failure)
     name_ = inputName(operand);
     if (operand == "-")
         return spool(STDIN_FILENO, failure);
-    int fd;
-    do {
-        fd = ::open(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        failure = openFailure(name_, errno);
+        failure = systemFailure(name_, "cannot open", errno, FLT_ERR_OPEN);
         return false;
     }
     Descriptor in(fd);
     struct stat info {};
     if (fstat(fd, &info) != 0) {
-        failure = openFailure(name_, errno);
+        failure = systemFailure(name_, "cannot open", errno, FLT_ERR_OPEN);
         return false;
     }
     if (S_ISDIR(info.st_mode)) {
-        failure = openFailure(name_, EISDIR);
+        failure = systemFailure(name_, "cannot open", EISDIR, FLT_ERR_OPEN);
         return false;
     }
     if (S_ISREG(info.st_mode)) {
@@ -120,10 +97,8 @@ bool XbmInput::spool(int from, Failure &failure)
     scratchFolder_.reset(::open(scratchPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     int error = errno;
     if (!scratchFolder_.valid() || !spoolEntry_.makeFile(scratchFolder_.get(), spool_, error)) {
-        failure = Failure{name_,
-                          "cannot create a temporary file in " + scratchPath_ +
-                              " to copy it to: " + std::strerror(error),
-                          FLT_ERR_OPEN};
+        failure = systemFailure(name_, "cannot create a temporary file in " + scratchPath_ + " to copy it to",
+                                error, FLT_ERR_OPEN);
         return false;
     }
     // Without /proc the copy keeps its name for the run, and the interrupt
@@ -142,11 +117,9 @@ bool XbmInput::spool(int from, Failure &failure)
     unsigned char buffer[kCopyBuffer];
     int64_t copied = 0;
     for (;;) {
-        const ssize_t got = read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = readRetrying(from, buffer, sizeof buffer);
         if (got < 0) {
-            failure = Failure{name_, std::string("cannot read: ") + std::strerror(errno), FLT_ERR_READ};
+            failure = systemFailure(name_, "cannot read", errno, FLT_ERR_READ);
             return false;
         }
         if (got == 0)
@@ -155,9 +128,8 @@ bool XbmInput::spool(int from, Failure &failure)
         if (copied > kXbmLongestFile)
             return checkXbmFileLength(name_, -1, failure);
         if (!writeAll(spool_.get(), buffer, static_cast<size_t>(got))) {
-            failure = Failure{
-                name_, "cannot copy it to a temporary file in " + scratchPath_ + ": " + std::strerror(errno),
-                FLT_ERR_WRITE};
+            failure = systemFailure(name_, "cannot copy it to a temporary file in " + scratchPath_, errno,
+                                    FLT_ERR_WRITE);
             return false;
         }
     }

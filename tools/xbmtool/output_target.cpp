@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/xbm_status.h"
 #include "signal_cleanup.h"
@@ -37,44 +36,11 @@ std::string lastComponent(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int openRetrying(const char *path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do {
-        fd = ::open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 mode_t currentUmask()
 {
     const mode_t mask = umask(0);
     umask(mask);
     return mask;
-}
-
-Failure systemFailure(const std::string &name, const std::string &what, int error, int32_t status)
-{
-    return Failure{name, what + ": " + std::strerror(error), status};
-}
-
-bool writeAll(int fd, const unsigned char *bytes, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = write(fd, bytes + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            // No progress and no error from the system: call it an I/O
-            // error rather than report a stale errno.
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return true;
 }
 
 } // namespace
@@ -337,9 +303,7 @@ bool OutputTarget::copyInto(int fd, Failure &failure) const
         return false;
     unsigned char buffer[kCopyBuffer];
     for (;;) {
-        const ssize_t got = read(result.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = readRetrying(result.get(), buffer, sizeof buffer);
         if (got < 0) {
             failure = systemFailure(name_, "cannot read back the finished output", errno, FLT_ERR_READ);
             return false;

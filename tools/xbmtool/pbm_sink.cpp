@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstring>
 
 #include "common/xbm_status.h"
 #include "image_limits.h"
@@ -35,8 +34,7 @@ class PbmSink : public RowSink {
     bool check(bool written, Failure &failure)
     {
         if (!written)
-            failure = Failure{name_, std::string("cannot write the PBM image: ") + std::strerror(errno),
-                              FLT_ERR_WRITE};
+            failure = systemFailure(name_, "cannot write the PBM image", errno, FLT_ERR_WRITE);
         return written;
     }
 

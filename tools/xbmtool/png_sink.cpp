@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "common/xbm_status.h"
-#include "image_libraries.h"
 #include "png_errors.h"
 #include "row_sink.h"
 
@@ -53,17 +52,8 @@ class PngSink : public RowSink {
 
     bool begin(int32_t width, int32_t height, Failure &failure) override
     {
-        if (const char *missing = libpngMissing()) {
-            failure = Failure{name_, missing, FLT_ERR_OPEN};
+        if (!createPngState(state_, PngUse::Write, name_, failure))
             return false;
-        }
-        state_.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state_, pngKeepError, pngDropWarning);
-        if (state_.png != nullptr)
-            state_.info = png_create_info_struct(state_.png);
-        if (state_.info == nullptr) {
-            failure = Failure{name_, "not enough memory to write a PNG", FLT_ERR_ROW_MEMORY};
-            return false;
-        }
         return check(writeInfoGuarded(&state_, stream_, static_cast<png_uint_32>(width),
                                       static_cast<png_uint_32>(height)),
                      failure);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/xbm_status.h"
-#include "image_libraries.h"
 #include "image_limits.h"
 #include "image_source.h"
 #include "png_errors.h"
@@ -65,17 +64,8 @@ class PngSource : public ImageSource {
 
     bool readHeader(Failure &failure)
     {
-        if (const char *missing = libpngMissing()) {
-            failure = Failure{path_, missing, FLT_ERR_OPEN};
+        if (!createPngState(state_, PngUse::Read, path_, failure))
             return false;
-        }
-        state_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, pngKeepError, pngDropWarning);
-        if (state_.png != nullptr)
-            state_.info = png_create_info_struct(state_.png);
-        if (state_.info == nullptr) {
-            failure = Failure{path_, "not enough memory to read the PNG", FLT_ERR_ROW_MEMORY};
-            return false;
-        }
         if (!readInfoGuarded(&state_, file_))
             return fail(failure);
         width_ = png_get_image_width(state_.png, state_.info);

@@ -11,7 +11,7 @@
 namespace {
 
 struct LoadContext {
-    std::string path;
+    std::string name;
     RowSink *sink = nullptr;
     int32_t width = 0;
     int32_t nextRow = 0;
@@ -36,7 +36,7 @@ bool readPalette(LoadContext &context, const BitmapDescriptor *descriptor)
     uint8_t entries[2 * 4] = {};
     if (hostPaletteEntries(descriptor->palette, entries, 2) < 2) {
         context.failure =
-            Failure{context.path, "the module gave the image no two-colour palette", FLT_ERR_NOT_THIS_FORMAT};
+            Failure{context.name, "the module gave the image no two-colour palette", FLT_ERR_NOT_THIS_FORMAT};
         return false;
     }
     context.flipMask = entryIsDark(entries) ? 0xFF : 0x00;
@@ -51,7 +51,7 @@ int32_t deliverRow(LoadContext &context, const BitmapDescriptor *descriptor, con
     if (!context.paletteRead && !readPalette(context, descriptor))
         return context.failure.status;
     if (rowIndex != context.nextRow) {
-        context.failure = Failure{context.path,
+        context.failure = Failure{context.name,
                                   "the module delivered row " + std::to_string(rowIndex) + " where row " +
                                       std::to_string(context.nextRow) + " was due",
                                   FLT_ERR_BAD_BUFFER};
@@ -78,7 +78,7 @@ int32_t receiveRow(uintptr_t userData, BitmapDescriptor *descriptor, const uint8
         context.failed = status != FLT_SUCCESS;
         return status;
     } catch (...) {
-        context.failure = Failure{context.path, "not enough memory", FLT_ERR_ROW_MEMORY};
+        context.failure = Failure{context.name, "not enough memory", FLT_ERR_ROW_MEMORY};
         context.failed = true;
         return context.failure.status;
     }
@@ -86,13 +86,13 @@ int32_t receiveRow(uintptr_t userData, BitmapDescriptor *descriptor, const uint8
 
 } // namespace
 
-bool loadRowsInto(const FilterModule &module, const std::string &path, const XbmFacts &facts, RowSink &sink,
-                  Failure &failure)
+bool loadRowsInto(const FilterModule &module, const std::string &path, const std::string &name,
+                  const XbmFacts &facts, RowSink &sink, Failure &failure)
 {
     if (!sink.begin(facts.width, facts.height, failure))
         return false;
     LoadContext context;
-    context.path = path;
+    context.name = name;
     context.sink = &sink;
     context.width = facts.width;
     context.out.resize(static_cast<size_t>(packedRowBytes(facts.width)));
@@ -108,11 +108,17 @@ bool loadRowsInto(const FilterModule &module, const std::string &path, const Xbm
 
     const int32_t status = module.loadImage(&request);
     if (status != FLT_SUCCESS) {
-        failure = context.failed ? context.failure : explainLoadFailure(path, status);
+        if (context.failed) {
+            failure = context.failure;
+        } else {
+            // The diagnosis reads the file the module read.
+            failure = explainLoadFailure(path, status);
+            failure.file = name;
+        }
         return false;
     }
     if (context.nextRow != facts.height) {
-        failure = Failure{path,
+        failure = Failure{name,
                           "the module delivered " + std::to_string(context.nextRow) + " of " +
                               std::to_string(facts.height) + " rows",
                           FLT_ERR_BAD_CONTENT};

@@ -12,9 +12,10 @@
 #include "xbm_facts.h"
 
 // Begins sink with the size in facts (from describeXbm), hands it every
-// row, and finishes it. A failure of the module's own is explained from
-// the file (diagnosis.h).
-bool loadRowsInto(const FilterModule &module, const std::string &path, const XbmFacts &facts, RowSink &sink,
-                  Failure &failure);
+// row of the file at path, and finishes it. name is the file's name in
+// failures (a spooled copy's path means nothing to the user). A failure of
+// the module's own is explained from the file (diagnosis.h).
+bool loadRowsInto(const FilterModule &module, const std::string &path, const std::string &name,
+                  const XbmFacts &facts, RowSink &sink, Failure &failure);
 
 #endif

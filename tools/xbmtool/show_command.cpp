@@ -41,7 +41,7 @@ int runShow(const FilterModule &module, const std::vector<std::string> &files, b
             const PictureScale scale = pictureScale(facts.width, facts.height, columns);
             printHeading(file, facts, scale);
             const auto sink = makePictureSink(stdout, style, scale.factor, "standard output");
-            shown = loadRowsInto(module, file, facts, *sink, failure);
+            shown = loadRowsInto(module, file, file, facts, *sink, failure);
         }
         // Keep stdout and stderr lines in order when both go to one place.
         std::fflush(stdout);

@@ -3,9 +3,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
+
+#include "descriptor.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ extern "C" ssize_t readRejoined(void *cookie, char *buffer, size_t size)
         stream.given += n;
         return static_cast<ssize_t>(n);
     }
-    ssize_t got;
-    do {
-        got = read(stream.fd, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
+    return readRetrying(stream.fd, buffer, size);
 }
 
 extern "C" int closeRejoined(void *cookie)
@@ -47,9 +44,7 @@ long readStreamHead(int fd, unsigned char *head, size_t size)
 {
     size_t got = 0;
     while (got < size) {
-        const ssize_t n = read(fd, head + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readRetrying(fd, head + got, size - got);
         if (n < 0)
             return -1;
         if (n == 0)

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/xbm_status.h"
 #include "signal_cleanup.h"
@@ -142,8 +141,7 @@ bool WorkingFolder::enter(int folderFd, const std::string &name, Failure &failur
     const int previous = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
     if (previous < 0 || fchdir(folderFd) != 0) {
-        failure = Failure{name, std::string("cannot enter a temporary folder: ") + std::strerror(errno),
-                          FLT_ERR_OPEN};
+        failure = systemFailure(name, "cannot enter a temporary folder", errno, FLT_ERR_OPEN);
         if (previous >= 0)
             close(previous);
         return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "common/xbm_status.h"
@@ -119,8 +118,7 @@ class PictureSink : public RowSink {
     {
         if (!std::ferror(stream_))
             return true;
-        failure =
-            Failure{name_, std::string("cannot write the picture: ") + std::strerror(errno), FLT_ERR_WRITE};
+        failure = systemFailure(name_, "cannot write the picture", errno, FLT_ERR_WRITE);
         return false;
     }
 
