@@ -89,6 +89,30 @@ void registerTimed(const std::string &name, uint64_t bytes, double pixels, Opera
     }));
 }
 
+// A save writes a new file each time, as the floors do: the file of the
+// time before is removed while the clock is stopped, so that no contender
+// pays for dropping the last one's pages (truncating 56 MB of page cache
+// costs about as much as writing it).
+template <typename Operation>
+void registerTimedSave(const std::string &name, const std::string &path, uint64_t bytes, double pixels,
+                       Operation operation)
+{
+    timed(benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            std::remove(path.c_str());
+            state.ResumeTiming();
+            if (!operation()) {
+                state.SkipWithError("operation failed");
+                break;
+            }
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+        state.counters["Mpixel/s"] = benchmark::Counter(
+            pixels * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }));
+}
+
 std::vector<char> fileBytes(const std::string &path)
 {
     std::vector<char> bytes(fileSize(path));
@@ -325,19 +349,23 @@ int runBenchmarks(int argc, char **argv)
 
         const double pixels = static_cast<double>(save.width) * save.height;
         const uint32_t buffer = options.writeBuffer;
-        registerTimed(saveName(save, "fltSave"), text.size(), pixels, [&module, save, path, rows, buffer] {
-            return saveXbm(module, path, save.width, save.height, rows, buffer) == FLT_SUCCESS;
+        const std::string once = "once" + save.label + ".xbm";
+        const std::string pieces = "pieces" + save.label + ".xbm";
+        const std::string pbm = "pbmtoxbm" + save.label + ".xbm";
+        const std::string x11Path = "x11" + save.label + ".xbm";
+        registerTimedSave(
+            saveName(save, "fltSave"), path, text.size(), pixels, [&module, save, path, rows, buffer] {
+                return saveXbm(module, path, save.width, save.height, rows, buffer) == FLT_SUCCESS;
+            });
+        registerTimedSave(saveName(save, "writeOnce"), once, text.size(), pixels,
+                          [&text, once] { return writeAtOnce(once, text); });
+        registerTimedSave(saveName(save, "writePieces"), pieces, text.size(), pixels,
+                          [&text, pieces] { return writeInPieces(pieces, text, kWriterPiece); });
+        registerTimedSave(saveName(save, "pbmtoxbm"), pbm, text.size(), pixels, [save, pbm] {
+            return runChild({"pbmtoxbm", save.pbm}, "", pbm).ok();
         });
-        registerTimed(saveName(save, "writeOnce"), text.size(), pixels,
-                      [&text, save] { return writeAtOnce("once" + save.label + ".xbm", text); });
-        registerTimed(saveName(save, "writePieces"), text.size(), pixels, [&text, save] {
-            return writeInPieces("pieces" + save.label + ".xbm", text, kWriterPiece);
-        });
-        registerTimed(saveName(save, "pbmtoxbm"), text.size(), pixels, [save] {
-            return runChild({"pbmtoxbm", save.pbm}, "", "pbmtoxbm" + save.label + ".xbm").ok();
-        });
-        registerTimed(saveName(save, "XWriteBitmapFile"), text.size(), pixels,
-                      [&x11, save] { return x11.write("x11" + save.label + ".xbm") == 0; });
+        registerTimedSave(saveName(save, "XWriteBitmapFile"), x11Path, text.size(), pixels,
+                          [&x11, x11Path] { return x11.write(x11Path) == 0; });
     }
     std::printf("X11 writer: %s\n", x11Label.c_str());
 
@@ -359,11 +387,12 @@ int runBenchmarks(int argc, char **argv)
         registerTimed(scaleName(input, "fltLoad"), input.bytes, pixels, [&module, input] {
             return loadXbm(module, input.path, input.width, input.height).status == FLT_SUCCESS;
         });
-        registerTimed(
-            scaleName(input, "fltSave"), scaledSaveBytes.back(), static_cast<double>(saveWidth) * saveHeight,
-            [&module, out, saveWidth, saveHeight, &scaleRows, buffer] {
-                return saveXbm(module, out, saveWidth, saveHeight, scaleRows, buffer) == FLT_SUCCESS;
-            });
+        registerTimedSave(scaleName(input, "fltSave"), out, scaledSaveBytes.back(),
+                          static_cast<double>(saveWidth) * saveHeight,
+                          [&module, out, saveWidth, saveHeight, &scaleRows, buffer] {
+                              return saveXbm(module, out, saveWidth, saveHeight, scaleRows, buffer) ==
+                                     FLT_SUCCESS;
+                          });
     }
 
     // Loads first, then the small files, then saves, each group
