@@ -157,10 +157,10 @@ void printLoadTable(const SummaryReporter &times, const Workspace &space, Target
 {
     printRule();
     std::printf("Load (fastest of the repetitions; MB = 10^6 bytes of XBM text; read() is for reference)\n");
-    std::printf("%-16s %6s | %8s %8s | %8s %8s %8s | %8s %8s\n", "file", "MB", "fltLoad", "Mpixel/s", "floor",
-                "XReadBmp", "read()", "vs floor", "vs XRead");
-    std::printf("%-16s %6s | %8s %8s | %8s %8s %8s | %8s %8s\n", "", "", "MB/s", "", "MB/s", "MB/s", "MB/s",
-                "", "");
+    std::printf("%-16s %6s | %8s %8s | %8s %8s %8s | %8s %8s %8s\n", "file", "MB", "fltLoad", "Mpixel/s",
+                "floor", "XReadBmp", "read()", "vs floor", "vs XRead", "vs read");
+    std::printf("%-16s %6s | %8s %8s | %8s %8s %8s | %8s %8s %8s\n", "", "", "MB/s", "", "MB/s", "MB/s",
+                "MB/s", "", "", "(none)");
     for (const XbmInput &input : space.loads) {
         const double mb = static_cast<double>(input.bytes) / kMegabyte;
         const double pixels = static_cast<double>(input.width) * input.height / 1e6;
@@ -170,10 +170,10 @@ void printLoadTable(const SummaryReporter &times, const Workspace &space, Target
         const double plain = times.best(loadName(input, "read"));
         const double ofFloor = quotient(floor, ours);
         const double overX11 = quotient(x11, ours);
-        std::printf("%-16s %6.1f | %8s %8s | %8s %8s %8s | %8s %8s\n", input.label.c_str(), mb,
+        std::printf("%-16s %6.1f | %8s %8s | %8s %8s %8s | %8s %8s %8s\n", input.label.c_str(), mb,
                     rate(mb, ours).c_str(), rate(pixels, ours).c_str(), rate(mb, floor).c_str(),
                     rate(mb, x11).c_str(), rate(mb, plain).c_str(), figure(ofFloor).c_str(),
-                    figure(overX11).c_str());
+                    figure(overX11).c_str(), figure(quotient(plain, ours)).c_str());
         const std::string what = "load " + input.label + ": fltLoad ";
         targets.add(what + "throughput over the contract floor's", ofFloor, TargetTable::Goal::AtLeast,
                     input.shortValues ? 0.7 : 0.8);
@@ -181,7 +181,8 @@ void printLoadTable(const SummaryReporter &times, const Workspace &space, Target
             targets.add(what + "speed over XReadBitmapFileData's", overX11, TargetTable::Goal::AtLeast, 9);
     }
     std::printf("floor: the line reader's calls through the POSIX kernel (position, 255-byte read, line-end\n"
-                "search, seek) and no parsing. read(): 64 KiB read() calls, no target.\n");
+                "search, seek) and no parsing. read(): 64 KiB read() calls, for reference (no target: its\n"
+                "speed varies by 2x between runs here).\n");
 }
 
 void printSaveTable(const SummaryReporter &times, const SaveCase &save, const std::string &x11Writer,
