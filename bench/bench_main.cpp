@@ -264,6 +264,16 @@ uint64_t totalBytes(const std::vector<std::string> &files)
     return total;
 }
 
+double totalPixels(const FilterModule &module, const std::vector<std::string> &files)
+{
+    double total = 0;
+    for (const std::string &file : files) {
+        const InfoOutcome info = infoXbm(module, file);
+        total += static_cast<double>(info.width) * info.height;
+    }
+    return total;
+}
+
 int runBenchmarks(int argc, char **argv)
 {
     // A default that a flag given on the command line still overrides.
@@ -315,11 +325,13 @@ int runBenchmarks(int argc, char **argv)
                 pillowFiles.push_back(file);
         }
         small.pillowFiles = pillowFiles.size();
-        registerTimed(smallName("all", "fltInfo+fltLoad"), totalBytes(smallFiles), 0,
+        registerTimed(smallName("all", "fltInfo+fltLoad"), totalBytes(smallFiles),
+                      totalPixels(module, smallFiles),
                       [&module, &smallFiles] { return moduleReadsAll(module, smallFiles); });
-        registerTimed(smallName("all", "XReadBitmapFileData"), totalBytes(smallFiles), 0,
-                      [&smallFiles] { return x11ReadsAll(smallFiles); });
-        registerTimed(smallName("pillow", "fltInfo+fltLoad"), totalBytes(pillowFiles), 0,
+        registerTimed(smallName("all", "XReadBitmapFileData"), totalBytes(smallFiles),
+                      totalPixels(module, smallFiles), [&smallFiles] { return x11ReadsAll(smallFiles); });
+        registerTimed(smallName("pillow", "fltInfo+fltLoad"), totalBytes(pillowFiles),
+                      totalPixels(module, pillowFiles),
                       [&module, &pillowFiles] { return moduleReadsAll(module, pillowFiles); });
     } else {
         std::printf("No small files in %s (install xbitmaps)\n", options.bitmaps.c_str());
