@@ -117,16 +117,17 @@ double SummaryReporter::best(const std::string &name) const
     return found == best_.end() ? -1.0 : found->second;
 }
 
-void TargetTable::add(const std::string &what, double value, Goal goal, double bound, const std::string &unit)
+void TargetTable::add(const std::string &what, double value, Goal goal, double bound, const std::string &unit,
+                      int decimals)
 {
-    rows_.push_back({what, value, goal, bound, unit});
+    rows_.push_back({what, value, goal, bound, unit, decimals});
 }
 
 void TargetTable::print() const
 {
     printRule();
-    std::printf("Targets (each a ratio within this run)\n");
-    std::printf("| %-70s | %12s | %12s | %-7s |\n", "measure", "value", "target", "");
+    std::printf("Targets (every figure from this run)\n");
+    std::printf("| %-70s | %12s | %12s | %-7s |\n", "measure", "value", "target", "verdict");
     std::printf("|%s|%s|%s|%s|\n", std::string(72, '-').c_str(), std::string(14, '-').c_str(),
                 std::string(14, '-').c_str(), std::string(9, '-').c_str());
     int met = 0;
@@ -139,7 +140,7 @@ void TargetTable::print() const
         const char *verdict = "not run";
         if (!std::isnan(row.value)) {
             char text[48];
-            std::snprintf(text, sizeof text, "%.2f%s", row.value, row.unit.c_str());
+            std::snprintf(text, sizeof text, "%.*f%s", row.decimals, row.value, row.unit.c_str());
             value = text;
             const bool ok = row.goal == Goal::AtMost    ? row.value <= row.bound
                             : row.goal == Goal::AtLeast ? row.value >= row.bound
@@ -359,9 +360,9 @@ void printToolPeaks(const std::vector<PeakRow> &rows, bool ran, TargetTable &tar
         }
     }
     targets.add("flat: xbmtool decode peak RSS, 8000x80000 over 8000x800 (growth)", decode,
-                TargetTable::Goal::Below, 1024, " KiB");
+                TargetTable::Goal::Below, 1024, " KiB", 0);
     targets.add("flat: xbmtool encode peak RSS, 8000x80000 over 8000x800 (growth)", encode,
-                TargetTable::Goal::Below, 1024, " KiB");
+                TargetTable::Goal::Below, 1024, " KiB", 0);
 }
 
 } // namespace bench

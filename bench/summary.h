@@ -38,8 +38,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 class TargetTable {
   public:
     enum class Goal { AtMost, AtLeast, Below };
-    // value NaN: not measured in this run. unit follows the figures ("x").
-    void add(const std::string &what, double value, Goal goal, double bound, const std::string &unit = "x");
+    // value NaN: not measured in this run. unit follows the figures ("x");
+    // the value is printed with decimals places.
+    void add(const std::string &what, double value, Goal goal, double bound, const std::string &unit = "x",
+             int decimals = 2);
     void print() const;
 
   private:
@@ -49,6 +51,7 @@ class TargetTable {
         Goal goal;
         double bound;
         std::string unit;
+        int decimals;
     };
     std::vector<Row> rows_;
 };

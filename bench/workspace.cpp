@@ -36,9 +36,9 @@ XbmInput makeXbm(const std::string &label, const std::string &stem, int32_t widt
 Workspace makeWorkspace()
 {
     Workspace space;
-    space.loads.push_back(makeXbm("char 8000x8000", "char8000x8000", 8000, 8000, 1, false));
-    space.loads.push_back(makeXbm("short 8000x8000", "short8000x8000", 8000, 8000, 2, true));
-    space.loads.push_back(makeXbm("char 20000x2000", "char20000x2000", 20000, 2000, 3, false));
+    space.loads.push_back(makeXbm("8-bit 8000x8000", "char8000x8000", 8000, 8000, 1, false));
+    space.loads.push_back(makeXbm("16-bit 8000x8000", "short8000x8000", 8000, 8000, 2, true));
+    space.loads.push_back(makeXbm("8-bit 20000x2000", "char20000x2000", 20000, 2000, 3, false));
 
     // The images of the first and the last load, saved.
     for (const XbmInput &load : {space.loads[0], space.loads[2]}) {

@@ -10,7 +10,7 @@ namespace bench {
 
 // An XBM file written by pbmtoxbm from a generated PBM image.
 struct XbmInput {
-    std::string label; // e.g. "char 8000x8000"
+    std::string label; // e.g. "8-bit 8000x8000"
     std::string path;  // relative to the work directory
     int32_t width = 0;
     int32_t height = 0;
