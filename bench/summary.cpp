@@ -210,7 +210,7 @@ void printSaveTable(const SummaryReporter &times, const SaveCase &save, const st
     line("fltSave (" + std::to_string(savedBytes / 1000000) + " MB of text)", ours, "");
     line("floor: one write() of fltSave's text", once, "fltSave takes " + figure(overOnce) + "x its time");
     line("floor: write() of the text in 1022-byte pieces", pieces,
-         "fltSave takes " + figure(overPieces) + "x");
+         "fltSave takes " + figure(overPieces) + "x its time");
     line("pbmtoxbm (from PBM)", pbm, "fltSave is " + figure(pbmRatio) + "x faster");
     line(x11Writer, x11, "fltSave is " + figure(x11Ratio) + "x faster");
     const std::string what = "save " + save.label + ": ";
