@@ -241,13 +241,14 @@ TEST(UnexplainedFailure, KeepsTheStatusTableWords)
     EXPECT_FALSE(fileExists(dir.file("a.pbm")));
 }
 
-// A status that no text causes (a folder cannot be read) keeps its words.
+// A status that no text causes keeps its words: /proc/self/mem opens, but
+// the tool's own memory cannot be read at offset 0. (A folder, which used
+// to serve here, is now refused before the module sees it.)
 TEST(UnexplainedFailure, ReadFailureKeepsItsWords)
 {
-    ScratchFolder dir;
-    const RunResult r = runTool({"info", dir.path()});
+    const RunResult r = runTool({"info", "/proc/self/mem"});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "xbmtool: " + dir.path() + ": reading the file failed (FLT_ERR_READ, -7)\n");
+    EXPECT_EQ(r.err, "xbmtool: /proc/self/mem: reading the file failed (FLT_ERR_READ, -7)\n");
 }
 
 } // namespace

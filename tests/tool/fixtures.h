@@ -26,6 +26,13 @@ inline bool tenByThreeBlack(int x, int y)
     return (y == 0 && (x == 0 || x == 9)) || y == 1;
 }
 
+// kTenByThree as the module saves it under the image name given.
+inline std::string savedTenByThree(const std::string &name)
+{
+    return "#define " + name + "_width 10 \n#define " + name + "_height 3 \nstatic unsigned char " + name +
+           "_bits[] = { \n 0x01 , 0x02 ,\n 0xff , 0x03 ,\n 0x00 , 0x00 }; \n";
+}
+
 // The array stops after the first row.
 inline const std::string kTruncated = "#define t_width 16\n"
                                       "#define t_height 4\n"

@@ -192,7 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"FormatOutsideInfo", {"show", "--format=tsv", "a.xbm"}},
                       UsageCase{"UnknownFormat", {"info", "--format=xml", "a.xbm"}},
                       UsageCase{"FormatWithoutName", {"info", "a.xbm", "--format"}},
-                      UsageCase{"ModuleWithoutPath", {"info", "a.xbm", "--module"}}),
+                      UsageCase{"ModuleWithoutPath", {"info", "a.xbm", "--module"}},
+                      UsageCase{"ToOutsideDecode", {"encode", "--to", "png", "a.pbm", "a.xbm"}},
+                      UsageCase{"ToUnknownFormat", {"decode", "--to", "gif", "a.xbm", "a.gif"}},
+                      UsageCase{"ToWithoutFormat", {"decode", "a.xbm", "a.pbm", "--to"}},
+                      UsageCase{"NameOutsideEncode", {"decode", "--name", "n", "a.xbm", "a.pbm"}},
+                      UsageCase{"NameEmpty", {"encode", "--name=", "a.pbm", "a.xbm"}},
+                      UsageCase{"NameTooLong", {"encode", "--name", std::string(256, 'n'), "a.pbm", "a.xbm"}},
+                      UsageCase{"EncodeToImageExtension", {"encode", "a.pbm", "a.png"}}),
     [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.label); });
 
 TEST(Usage, HelpAndVersionSucceedOnStandardOutput)
@@ -201,7 +208,8 @@ TEST(Usage, HelpAndVersionSucceedOnStandardOutput)
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: xbmtool", 0), 0u) << help.out;
     for (const char *word : {"info [--format=tsv] FILE", "decode IN.xbm OUT", "encode [--invert] IN OUT",
-                             "show [--ascii] FILE", "--module PATH"})
+                             "show [--ascii] FILE", "--module PATH", "--to pbm", "--name NAME",
+                             "'-' is standard input", "SIGINT, SIGTERM, SIGHUP and SIGPIPE"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
 

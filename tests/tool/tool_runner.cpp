@@ -1,10 +1,13 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,10 +25,52 @@ ToolUnderTest &selected()
     return tool;
 }
 
-bool dropped(const char *entry)
+bool dropped(const std::string &entry, const Environment &replaced)
 {
-    return std::strncmp(entry, "XBMTOOL_MODULE=", 15) == 0 ||
-           std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0 || std::strncmp(entry, "COLUMNS=", 8) == 0;
+    if (entry.rfind("XBMTOOL_MODULE=", 0) == 0 || entry.rfind("LD_LIBRARY_PATH=", 0) == 0 ||
+        entry.rfind("COLUMNS=", 0) == 0)
+        return true;
+    for (const auto &[name, value] : replaced) {
+        if (entry.rfind(name + "=", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+void resetSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void writeAll(int fd, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return; // the reader went: what it did not take is its business
+        done += static_cast<size_t>(put);
+    }
+}
+
+std::string readAll(int fd)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return bytes;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
 }
 
 } // namespace
@@ -49,11 +94,11 @@ void selectInstalledTool(bool installed)
     t.sourceDir = XBMTOOL_SOURCE_DIR;
 }
 
-std::vector<std::string> toolEnvironment(const std::vector<std::pair<std::string, std::string>> &extra)
+std::vector<std::string> toolEnvironment(const Environment &extra)
 {
     std::vector<std::string> environment;
     for (char **entry = environ; *entry != nullptr; ++entry) {
-        if (!dropped(*entry))
+        if (!dropped(*entry, extra))
             environment.emplace_back(*entry);
     }
     for (const auto &[name, value] : extra)
@@ -61,45 +106,124 @@ std::vector<std::string> toolEnvironment(const std::vector<std::pair<std::string
     return environment;
 }
 
-RunResult runTool(const std::vector<std::string> &args,
-                  const std::vector<std::pair<std::string, std::string>> &extraEnvironment)
+std::vector<std::string> toolCommand(const std::vector<std::string> &args)
 {
-    ScratchFolder capture;
-    const std::string outPath = capture.file("stdout");
-    const std::string errPath = capture.file("stderr");
+    std::vector<std::string> argv = {toolUnderTest().tool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
 
-    std::vector<std::string> environment = toolEnvironment(extraEnvironment);
+RunningProgram::RunningProgram(const std::vector<std::string> &args, const RunOptions &options)
+{
+    const std::string outPath = capture_.file("stdout");
+    const std::string errPath = capture_.file("stderr");
 
+    std::vector<std::string> environment = toolEnvironment(options.environment);
+
+    std::vector<std::string> argvCopy = args;
     std::vector<char *> argv;
-    const std::string &tool = toolUnderTest().tool;
-    argv.push_back(const_cast<char *>(tool.c_str()));
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
+    for (std::string &arg : argvCopy)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<char *> envp;
     for (std::string &entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    const pid_t child = fork();
-    if (child < 0)
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if ((options.inputThroughPipe && pipe2(input, O_CLOEXEC) != 0) ||
+        ((options.outputThroughPipe || options.closeOutputPipe) && pipe2(output, O_CLOEXEC) != 0))
+        throw std::runtime_error("pipe failed");
+
+    pid_ = fork();
+    if (pid_ < 0)
         throw std::runtime_error("fork failed");
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (pid_ == 0) {
+        resetSignals();
+        for (const int signal : options.ignoredSignals)
+            ::signal(signal, SIG_IGN);
+        if (options.ownSession)
+            setsid();
+        int in = input[0];
+        if (!options.inputThroughPipe && !options.inputFile.empty())
+            in = open(options.inputFile.c_str(), O_RDONLY);
+        const int out =
+            output[1] >= 0 ? output[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
-        execve(argv[0], argv.data(), envp.data());
+        if (in >= 0 && dup2(in, 0) < 0)
+            _exit(126);
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    if (input[0] >= 0) {
+        close(input[0]);
+        feeder_ = std::thread([fd = input[1], bytes = options.standardInput] {
+            writeAll(fd, bytes);
+            close(fd);
+        });
     }
+    if (output[1] >= 0) {
+        outputPiped_ = true;
+        close(output[1]);
+        if (options.closeOutputPipe)
+            close(output[0]);
+        else
+            drainer_ = std::thread([this, fd = output[0]] {
+                drained_ = readAll(fd);
+                close(fd);
+            });
+    }
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (!waited_) {
+        kill(pid_, SIGKILL);
+        wait();
+    }
+}
+
+RunResult RunningProgram::wait()
+{
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    waited_ = true;
+    if (feeder_.joinable())
+        feeder_.join();
+    if (drainer_.joinable())
+        drainer_.join();
     RunResult result;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+        result.exitStatus = 128 + result.signal;
+    } else {
+        result.exitStatus = WEXITSTATUS(status);
+    }
+    result.out = outputPiped_ ? drained_ : readFile(capture_.file("stdout"));
+    result.err = readFile(capture_.file("stderr"));
     return result;
+}
+
+RunResult runProgram(const std::vector<std::string> &argv, const RunOptions &options)
+{
+    RunningProgram program(argv, options);
+    return program.wait();
+}
+
+RunResult runTool(const std::vector<std::string> &args, const RunOptions &options)
+{
+    return runProgram(toolCommand(args), options);
+}
+
+RunResult runTool(const std::vector<std::string> &args, const Environment &extraEnvironment)
+{
+    RunOptions options;
+    options.environment = extraEnvironment;
+    return runTool(args, options);
 }
 
 ScratchFolder::ScratchFolder()
@@ -115,16 +239,39 @@ ScratchFolder::ScratchFolder()
 ScratchFolder::~ScratchFolder()
 {
     std::error_code ignored;
+    // A test may have left a folder without write or search rights.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+    }
     std::filesystem::remove_all(path_, ignored);
 }
 
 std::vector<std::string> ScratchFolder::entries() const
 {
+    return folderEntries(path_);
+}
+
+std::vector<std::string> folderEntries(const std::string &path)
+{
     std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(path_))
+    for (const auto &entry : std::filesystem::directory_iterator(path))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool waitUntil(const std::function<bool()> &ready)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ready();
 }
 
 void writeFile(const std::string &path, const std::string &bytes)

@@ -1,11 +1,30 @@
 #include "command_line.h"
 
+namespace {
+
+// An option with a value, as "--option VALUE" or "--option=VALUE". Returns
+// whether argument is that option; value is empty when none was given.
+bool takeValue(const std::string &argument, const std::string &option, int &i, int argc, char **argv,
+               std::string &value)
+{
+    if (argument == option) {
+        value = i + 1 < argc ? argv[++i] : "";
+        return true;
+    }
+    if (argument.rfind(option + "=", 0) != 0)
+        return false;
+    value = argument.substr(option.size() + 1);
+    return true;
+}
+
+} // namespace
+
 bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usageError)
 {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        // "-" alone is an operand: standard output for decode.
+        // "-" alone is an operand: standard input or output.
         const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
         if (!isOption) {
             if (line.command.empty())
@@ -22,19 +41,24 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
             line.invert = true;
         } else if (argument == "--ascii") {
             line.ascii = true;
-        } else if (argument == "--format" || argument.rfind("--format=", 0) == 0) {
-            line.format = argument == "--format" ? (i + 1 < argc ? argv[++i] : "") : argument.substr(9);
+        } else if (takeValue(argument, "--format", i, argc, argv, line.format)) {
             if (line.format.empty()) {
                 usageError = "--format needs a name: text or tsv";
                 return false;
             }
-        } else if (argument == "--module" || argument.rfind("--module=", 0) == 0) {
-            if (argument == "--module")
-                line.modulePath = i + 1 < argc ? argv[++i] : "";
-            else
-                line.modulePath = argument.substr(9);
+        } else if (takeValue(argument, "--module", i, argc, argv, line.modulePath)) {
             if (line.modulePath.empty()) {
                 usageError = "--module needs a path";
+                return false;
+            }
+        } else if (takeValue(argument, "--to", i, argc, argv, line.to)) {
+            if (line.to.empty()) {
+                usageError = "--to needs a format: pbm or png";
+                return false;
+            }
+        } else if (takeValue(argument, "--name", i, argc, argv, line.imageName)) {
+            if (line.imageName.empty()) {
+                usageError = "--name needs a name";
                 return false;
             }
         } else {
@@ -58,6 +82,22 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
     }
     if (line.invert && line.command != "encode") {
         usageError = "--invert applies to encode only";
+        return false;
+    }
+    if (!line.to.empty() && line.command != "decode") {
+        usageError = "--to applies to decode only";
+        return false;
+    }
+    if (!line.to.empty() && line.to != "pbm" && line.to != "png") {
+        usageError = "--to takes pbm or png, not " + line.to;
+        return false;
+    }
+    if (!line.imageName.empty() && line.command != "encode") {
+        usageError = "--name applies to encode only";
+        return false;
+    }
+    if (line.imageName.size() > kLongestImageName) {
+        usageError = "--name takes at most " + std::to_string(kLongestImageName) + " bytes";
         return false;
     }
     if (line.ascii && line.command != "show") {

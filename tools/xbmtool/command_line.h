@@ -10,11 +10,16 @@ struct CommandLine {
     std::vector<std::string> operands;
     std::string modulePath; // --module PATH; empty for the default search
     std::string format;     // info --format NAME; empty for the default
+    std::string to;         // decode --to FORMAT; empty: from OUT's extension
+    std::string imageName;  // encode --name NAME; empty: from OUT
     bool invert = false;
     bool ascii = false;
     bool help = false;
     bool version = false;
 };
+
+// The longest --name: a file name's limit.
+constexpr size_t kLongestImageName = 255;
 
 // Fills line from argv; on a usage error returns false with the reason.
 bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usageError);

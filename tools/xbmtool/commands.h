@@ -8,11 +8,14 @@
 
 #include "filter_module.h"
 
-enum class DecodeTarget { Pbm, Png, StandardOutput };
+// IN and OUT are paths, or "-" for standard input and output.
 
-// The output format decode writes for OUT: ".pbm", ".png" (any case) or
-// "-"; false for anything else.
-bool decodeTargetFor(const std::string &out, DecodeTarget &target);
+enum class DecodeTarget { Pbm, Png };
+
+// The output format decode writes: --to's value ("pbm" or "png") when
+// given, else OUT's extension (".pbm" or ".png", any case), and PBM for
+// "-"; false when none of them says.
+bool decodeTargetFor(const std::string &to, const std::string &out, DecodeTarget &target);
 
 // info's output: a sentence per file, or for scripts a line of
 // tab-separated fields per file: name, width, height, element size (8 or
@@ -24,7 +27,9 @@ bool infoFormatFor(const std::string &name, InfoFormat &format);
 
 int runInfo(const FilterModule &module, const std::vector<std::string> &files, InfoFormat format);
 int runDecode(const FilterModule &module, const std::string &in, const std::string &out, DecodeTarget target);
-int runEncode(const FilterModule &module, const std::string &in, const std::string &out, bool invert);
+// imageName is --name's value, or empty to name the image after OUT.
+int runEncode(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
+              const std::string &imageName);
 int runShow(const FilterModule &module, const std::vector<std::string> &files, bool ascii);
 
 #endif

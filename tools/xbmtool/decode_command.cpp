@@ -6,11 +6,13 @@
 #include "commands.h"
 #include "common/xbm_status.h"
 #include "diagnosis.h"
+#include "file_extensions.h"
 #include "host/host_records.h"
 #include "image_limits.h"
+#include "input_spool.h"
 #include "kernel/host_palettes.h"
+#include "output_target.h"
 #include "row_sink.h"
-#include "temp_output.h"
 #include "xbm_facts.h"
 
 namespace {
@@ -89,13 +91,13 @@ int32_t receiveRow(uintptr_t userData, BitmapDescriptor *descriptor, const uint8
     }
 }
 
-bool loadInto(const FilterModule &module, const std::string &in, const XbmFacts &facts, RowSink &sink,
+bool loadInto(const FilterModule &module, const XbmInput &in, const XbmFacts &facts, RowSink &sink,
               Failure &failure)
 {
     if (!sink.begin(facts.width, facts.height, failure))
         return false;
     LoadContext context;
-    context.in = in;
+    context.in = in.name();
     context.sink = &sink;
     context.width = facts.width;
     context.out.resize(static_cast<size_t>(packedRowBytes(facts.width)));
@@ -104,18 +106,25 @@ bool loadInto(const FilterModule &module, const std::string &in, const XbmFacts 
     descriptor.width = facts.width;
     descriptor.height = facts.height;
     LoadRequest request{};
-    request.path = in.c_str();
+    request.path = in.path().c_str();
     request.descriptor = &descriptor;
     request.rowCallback = receiveRow;
     request.userData = reinterpret_cast<uintptr_t>(&context);
 
     const int32_t status = module.loadImage(&request);
     if (status != FLT_SUCCESS) {
-        failure = context.failed ? context.failure : explainLoadFailure(in, status);
+        if (context.failed) {
+            failure = context.failure;
+        } else {
+            // The diagnosis reads the file the module read; the failure names
+            // IN as the user gave it.
+            failure = explainLoadFailure(in.path(), status);
+            failure.file = in.name();
+        }
         return false;
     }
     if (context.nextRow != facts.height) {
-        failure = Failure{in,
+        failure = Failure{in.name(),
                           "the module delivered " + std::to_string(context.nextRow) + " of " +
                               std::to_string(facts.height) + " rows",
                           FLT_ERR_BAD_CONTENT};
@@ -132,47 +141,34 @@ std::unique_ptr<RowSink> makeSink(DecodeTarget target, FILE *stream, const std::
 bool decode(const FilterModule &module, const std::string &in, const std::string &out, DecodeTarget target,
             Failure &failure)
 {
+    // OUT first, as a redirection would be: nothing is read from a pipe for
+    // an output that cannot be written.
+    OutputTarget output;
+    if (!output.open(out, failure))
+        return false;
+    FILE *stream = output.startStream(failure);
+    if (stream == nullptr)
+        return false;
+    XbmInput input;
+    if (!input.open(in, failure))
+        return false;
     XbmFacts facts;
-    if (!describeXbm(module, in, facts, failure))
+    if (!describeXbm(module, input.path(), facts, failure)) {
+        failure.file = input.name();
         return false;
-    if (target == DecodeTarget::StandardOutput) {
-        // Standard output cannot be put back: a failure midway leaves what
-        // was written.
-        auto sink = makeSink(target, stdout, "standard output");
-        return loadInto(module, in, facts, *sink, failure);
     }
-    TempFile temp;
-    if (!temp.create(out, failure))
-        return false;
-    auto sink = makeSink(target, temp.stream(), out);
-    return loadInto(module, in, facts, *sink, failure) && temp.commit(failure);
-}
-
-bool endsWith(const std::string &text, const char *suffix)
-{
-    const std::string tail(suffix);
-    if (text.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i) {
-        char c = text[text.size() - tail.size() + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != tail[i])
-            return false;
-    }
-    return true;
+    auto sink = makeSink(target, stream, output.name());
+    return loadInto(module, input, facts, *sink, failure) && output.commit(failure);
 }
 
 } // namespace
 
-bool decodeTargetFor(const std::string &out, DecodeTarget &target)
+bool decodeTargetFor(const std::string &to, const std::string &out, DecodeTarget &target)
 {
-    if (out == "-")
-        target = DecodeTarget::StandardOutput;
-    else if (endsWith(out, ".pbm"))
-        target = DecodeTarget::Pbm;
-    else if (endsWith(out, ".png"))
+    if (to == "png" || (to.empty() && hasExtension(out, ".png")))
         target = DecodeTarget::Png;
+    else if (to == "pbm" || (to.empty() && (out == "-" || hasExtension(out, ".pbm"))))
+        target = DecodeTarget::Pbm;
     else
         return false;
     return true;

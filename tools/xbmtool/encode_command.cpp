@@ -7,7 +7,10 @@
 #include "common/xbm_status.h"
 #include "host/host_records.h"
 #include "image_limits.h"
+#include "image_name.h"
 #include "image_source.h"
+#include "input_spool.h"
+#include "output_target.h"
 #include "temp_output.h"
 
 namespace {
@@ -79,39 +82,51 @@ int32_t finishCopy(BitmapDescriptor *, BitmapDescriptor **prepared, uintptr_t *,
     return FLT_SUCCESS;
 }
 
-bool checkSource(const std::string &in, const ImageSource &source, Failure &failure)
+// inBytes is -1 for a stream, whose length is known only at its end: its
+// reader then fails where the rows run out instead.
+bool checkSource(const std::string &in, int64_t inBytes, const ImageSource &source, Failure &failure)
 {
     return checkPositiveSize(in, source.width(), source.height(), failure) &&
            checkFitsXbm(in, source.width(), source.height(), failure) &&
-           checkFileCanHold(in, source.width(), source.height(), source.leastBytesToHold(), fileByteSize(in),
-                            failure);
+           (inBytes < 0 || checkFileCanHold(in, source.width(), source.height(), source.leastBytesToHold(),
+                                            inBytes, failure));
 }
 
 bool encode(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
-            Failure &failure)
+            const std::string &imageName, Failure &failure)
 {
+    // OUT first, as a redirection would be: nothing is read from a pipe for
+    // an output that cannot be written.
+    OutputTarget output;
+    if (!output.open(out, failure))
+        return false;
+    // fltSave names the image after the path it is given. It is given a
+    // bare file name, from inside a private folder, so that no folder can
+    // enter the name, whichever separators the module knows.
+    const std::string fileName = imageFileName(imageName, in, out == "-" ? "" : output.fileName());
+    const int folder = output.startNamedFile(fileName, failure);
+    if (folder < 0)
+        return false;
+
+    const std::string inName = inputName(in);
+    // Taken before the stream reads ahead of what it uses.
+    const int64_t inBytes = inputByteSize(in);
     std::unique_ptr<ImageSource> source = openImageSource(in, failure);
-    if (source == nullptr || !checkSource(in, *source, failure) || !source->start(failure))
+    if (source == nullptr || !checkSource(inName, inBytes, *source, failure) || !source->start(failure))
         return false;
 
     SaveContext context;
     context.source = source.get();
-    context.failure.file = in;
+    context.failure.file = inName;
     context.prepared.width = static_cast<int32_t>(source->width());
     context.prepared.height = static_cast<int32_t>(source->height());
     context.row.resize(static_cast<size_t>(packedRowBytes(source->width())));
     std::memset(context.colours, 0xFF, sizeof context.colours);
     context.colours[kInvertByte] = invert ? 0 : 0xFF;
 
-    // fltSave names the image after the path it is given. It is given OUT's
-    // own file name, from inside a private folder beside OUT, so that no
-    // folder can enter the name, whichever separators the module knows.
-    TempFolder folder;
-    if (!folder.create(out, failure))
-        return false;
     BitmapDescriptor sourceDescriptor = context.prepared; // orientation 0: rows top first
     SaveRequest request{};
-    request.path = folder.fileName().c_str();
+    request.path = fileName.c_str();
     request.source = &sourceDescriptor;
     request.bitsPerPixel = 1;
     request.hostField16 = reinterpret_cast<uintptr_t>(&context);
@@ -122,30 +137,31 @@ bool encode(const FilterModule &module, const std::string &in, const std::string
     int32_t status = FLT_SUCCESS;
     {
         WorkingFolder inside;
-        if (!inside.enter(folder.folder(), out, failure))
+        if (!inside.enter(folder, output.name(), failure))
             return false;
         status = module.save(&request);
     }
     if (status != FLT_SUCCESS) {
-        failure = context.failed ? context.failure : statusFailure(out, status);
+        failure = context.failed ? context.failure : statusFailure(output.name(), status);
         return false;
     }
     if (context.nextRow != context.prepared.height) {
-        failure = Failure{out,
+        failure = Failure{output.name(),
                           "the module wrote " + std::to_string(context.nextRow) + " of " +
                               std::to_string(context.prepared.height) + " rows",
                           FLT_ERR_WRITE};
         return false;
     }
-    return folder.commit(failure);
+    return output.commit(failure);
 }
 
 } // namespace
 
-int runEncode(const FilterModule &module, const std::string &in, const std::string &out, bool invert)
+int runEncode(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
+              const std::string &imageName)
 {
     Failure failure;
-    if (encode(module, in, out, invert, failure))
+    if (encode(module, in, out, invert, imageName, failure))
         return 0;
     reportFailure(failure);
     return 1;

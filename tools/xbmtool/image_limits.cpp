@@ -72,3 +72,15 @@ bool checkFitsXbm(const std::string &file, int64_t width, int64_t height, Failur
                       FLT_ERR_NOT_THIS_FORMAT};
     return false;
 }
+
+bool checkXbmFileLength(const std::string &file, int64_t bytes, Failure &failure)
+{
+    if (bytes >= 0 && bytes <= kXbmLongestFile)
+        return true;
+    const std::string limit = std::to_string(kXbmLongestFile);
+    const std::string words =
+        bytes >= 0 ? "the file has " + std::to_string(bytes) + " bytes, more than the " + limit + " that"
+                   : "the input has more than " + limit + " bytes, the most that";
+    failure = Failure{file, words + " XBM reading can reach with its 32-bit file positions", FLT_ERR_SEEK};
+    return false;
+}

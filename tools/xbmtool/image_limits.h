@@ -26,4 +26,11 @@ bool checkFileCanHold(const std::string &file, int64_t width, int64_t height, ui
 // positions are signed 32-bit.
 bool checkFitsXbm(const std::string &file, int64_t width, int64_t height, Failure &failure);
 
+// The longest XBM file that the module can read, for the same reason.
+constexpr int64_t kXbmLongestFile = INT32_MAX;
+
+// Refuses an XBM file of more than kXbmLongestFile bytes; bytes < 0 stands
+// for a stream known only to be longer.
+bool checkXbmFileLength(const std::string &file, int64_t bytes, Failure &failure);
+
 #endif

@@ -34,11 +34,13 @@ class ImageSource {
     int64_t height_ = 0;
 };
 
-// Opens path and reads its header: PBM (P1 or P4) or PNG, told apart by
-// their opening bytes.
-std::unique_ptr<ImageSource> openImageSource(const std::string &path, Failure &failure);
+// Opens IN (a path, or "-" for standard input) and reads its header: PBM
+// (P1 or P4) or PNG, told apart by their opening bytes. The input is read
+// once from start to end, so a pipe serves as well as a file.
+std::unique_ptr<ImageSource> openImageSource(const std::string &operand, Failure &failure);
 
-std::unique_ptr<ImageSource> openPbmSource(const std::string &path, FILE *file, Failure &failure);
-std::unique_ptr<ImageSource> openPngSource(const std::string &path, FILE *file, Failure &failure);
+// name is the input's name in failures.
+std::unique_ptr<ImageSource> openPbmSource(const std::string &name, FILE *file, Failure &failure);
+std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, Failure &failure);
 
 #endif

@@ -4,7 +4,9 @@
 #include "command_line.h"
 #include "commands.h"
 #include "failure.h"
+#include "file_extensions.h"
 #include "filter_module.h"
+#include "signal_cleanup.h"
 
 #ifndef XBMTOOL_VERSION
 #define XBMTOOL_VERSION "unknown"
@@ -25,13 +27,17 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "                              status (FLT_SUCCESS, or the failure's status name\n"
                      "                              with the size fields empty); \\t \\r \\n \\\\ stand\n"
                      "                              for tab, CR, LF and \\ in the file name\n"
-                     "  decode IN.xbm OUT           write IN as OUT: binary PBM (P4) when OUT ends in\n"
-                     "                              .pbm, 1-bit greyscale PNG when it ends in .png;\n"
-                     "                              '-' writes PBM to standard output\n"
+                     "  decode IN.xbm OUT           write IN as binary PBM (P4) or as 1-bit greyscale\n"
+                     "                              PNG: --to pbm or --to png says which, else OUT's\n"
+                     "                              extension (.pbm or .png) does; '-' gets PBM\n"
                      "  encode [--invert] IN OUT    save the PBM (P1 or P4) or PNG image IN as XBM\n"
                      "                              text in OUT; PNG colours are composited on white\n"
                      "                              and thresholded at mid-grey; --invert writes the\n"
-                     "                              complement\n"
+                     "                              complement. The image is named after OUT\n"
+                     "                              ('out/my icon.xbm' gives my_icon_xbm), or after\n"
+                     "                              NAME with --name NAME; on standard output, after\n"
+                     "                              IN without its extension ('noname' for standard\n"
+                     "                              input). OUT may not end in .png, .pbm, .pgm, .ppm\n"
                      "  show [--ascii] FILE...      draw each XBM image on the terminal under a line\n"
                      "                              with its name and size: two pixel rows per line\n"
                      "                              in half blocks, or with --ascii one row per line\n"
@@ -40,6 +46,21 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "                              by a whole factor k, each shown pixel black when\n"
                      "                              any pixel of its k x k box is black\n"
                      "\n"
+                     "IN and OUT:\n"
+                     "  '-' is standard input as IN and standard output as OUT. An IN that cannot\n"
+                     "  be repositioned (a pipe, a FIFO) is read to its end before decoding.\n"
+                     "  OUT is opened as a shell redirection would open it, so it must be writable\n"
+                     "  as one would judge it. A regular file is made in full under a temporary\n"
+                     "  name beside it and renamed into place only on success, keeping its\n"
+                     "  permissions (never setuid, setgid or sticky) and, where allowed, its owner\n"
+                     "  and group; through a symbolic link, the file it points to is replaced and\n"
+                     "  the link stays. A file with several hard links, or in a folder where no\n"
+                     "  temporary entry can be made, is made in full in $TMPDIR and then rewritten\n"
+                     "  in place. Anything else (a device, a FIFO, a terminal) is written into as\n"
+                     "  it is. A folder is refused.\n"
+                     "  SIGINT, SIGTERM, SIGHUP and SIGPIPE remove every temporary file, leave OUT\n"
+                     "  as it was, and end xbmtool by that signal (exit status 128 + its number).\n"
+                     "\n"
                      "Options:\n"
                      "  --module PATH   load this filter module; without it XBMTOOL_MODULE names\n"
                      "                  one, else the module installed beside xbmtool is used\n"
@@ -47,7 +68,6 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "  --version       show the version\n"
                      "\n"
                      "Black is a set bit throughout: a set XBM bit, a PBM 1 and a black PNG pixel.\n"
-                     "Outputs are written beside OUT and renamed into place only on success.\n"
                      "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n";
 
 } // namespace
@@ -73,11 +93,18 @@ int main(int argc, char **argv)
         reportUsageError(usageError);
         return kExitUsage;
     }
-    if (line.command == "decode" && !decodeTargetFor(line.operands[1], target)) {
+    if (line.command == "decode" && !decodeTargetFor(line.to, line.operands[1], target)) {
         reportUsageError("decode writes OUT.pbm, OUT.png or - (PBM to standard output), not " +
-                         line.operands[1]);
+                         line.operands[1] + "; --to pbm or --to png names the format for any OUT");
         return kExitUsage;
     }
+    const char *imageExtension = line.command == "encode" ? imageExtensionOf(line.operands[1]) : nullptr;
+    if (imageExtension != nullptr) {
+        reportUsageError(std::string("encode writes XBM text, which an OUT ending in ") + imageExtension +
+                         " would misname: end it in .xbm (decode writes PBM and PNG)");
+        return kExitUsage;
+    }
+    installInterruptCleanup();
 
     InfoFormat infoFormat = InfoFormat::Text;
     if (!line.format.empty() && !infoFormatFor(line.format, infoFormat)) {
@@ -97,5 +124,5 @@ int main(int argc, char **argv)
         return runShow(module, line.operands, line.ascii);
     if (line.command == "decode")
         return runDecode(module, line.operands[0], line.operands[1], target);
-    return runEncode(module, line.operands[0], line.operands[1], line.invert);
+    return runEncode(module, line.operands[0], line.operands[1], line.invert, line.imageName);
 }

@@ -1,173 +1,153 @@
 #include "temp_output.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "common/xbm_status.h"
+#include "signal_cleanup.h"
 
 namespace {
 
-std::string folderOf(const std::string &out)
-{
-    const size_t slash = out.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : out.substr(0, slash);
-}
+constexpr int kAttempts = 100;
 
-// "DIR/.NAME.xbmtool-XXXXXX": hidden, beside OUT, on the same file system so
-// that the final rename is atomic.
-std::vector<char> privateTemplate(const std::string &out)
+std::string freshName()
 {
-    const std::string text = folderOf(out) + "/." + lastComponent(out) + ".xbmtool-XXXXXX";
-    return std::vector<char>(text.c_str(), text.c_str() + text.size() + 1);
-}
-
-// The permissions OUT ends up with: those of the file it replaces, or what a
-// new file gets under the current umask.
-mode_t finalMode(const std::string &out)
-{
-    struct stat existing;
-    if (stat(out.c_str(), &existing) == 0)
-        return existing.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-bool refuseFolderName(const std::string &out, Failure &failure)
-{
-    if (!lastComponent(out).empty())
-        return false;
-    failure = Failure{out, "the output names a folder, not a file", FLT_ERR_OPEN};
-    return true;
-}
-
-Failure systemFailure(const std::string &file, const char *what, int error, int32_t status)
-{
-    return Failure{file, std::string(what) + ": " + std::strerror(error), status};
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // Only uniqueness matters, and O_EXCL guards it: a clock will do.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^ static_cast<unsigned long>(getpid());
+        for (unsigned char &byte : random) {
+            byte = static_cast<unsigned char>(mixed);
+            mixed = mixed * 6364136223846793005ul + 1442695040888963407ul;
+            byte ^= static_cast<unsigned char>(mixed >> 56);
+        }
+    }
+    std::string name = ".xbmtool-";
+    for (const unsigned char byte : random)
+        name += kLetters[byte % (sizeof kLetters - 1)];
+    return name;
 }
 
 } // namespace
 
-std::string lastComponent(const std::string &out)
+TempEntry::~TempEntry()
 {
-    const size_t slash = out.rfind('/');
-    return slash == std::string::npos ? out : out.substr(slash + 1);
+    remove();
 }
 
-TempFile::~TempFile()
+bool TempEntry::note(int folderFd, const std::string &name, bool isFolder, int &error)
 {
-    if (stream_ != nullptr)
-        std::fclose(stream_);
-    if (!path_.empty())
-        unlink(path_.c_str());
-}
-
-bool TempFile::create(const std::string &out, Failure &failure)
-{
-    if (refuseFolderName(out, failure))
-        return false;
-    std::vector<char> name = privateTemplate(out);
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        failure = systemFailure(out, "cannot create a temporary file beside it", errno, FLT_ERR_OPEN);
+    slot_ = noteTemporary(folderFd, name.c_str(), isFolder);
+    if (slot_ < 0) {
+        error = ENAMETOOLONG;
         return false;
     }
-    out_ = out;
-    path_ = name.data();
-    fchmod(fd, finalMode(out));
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-        failure = systemFailure(out, "cannot write a temporary file beside it", errno, FLT_ERR_WRITE);
-        close(fd);
-        return false;
-    }
+    folderFd_ = folderFd;
+    name_ = name;
+    isFolder_ = isFolder;
     return true;
 }
 
-bool TempFile::commit(Failure &failure)
+bool TempEntry::makeFile(int folderFd, Descriptor &file, int &error)
 {
-    const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    const int error = errno;
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    if (!written || !closed) {
-        failure = systemFailure(out_, "cannot write the output", written ? errno : error, FLT_ERR_WRITE);
-        return false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string name = freshName();
+        // Held, so that no interrupt comes between making and noting.
+        InterruptsHeld held;
+        const int fd =
+            openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            error = errno;
+            return false;
+        }
+        if (!note(folderFd, name, false, error)) {
+            unlinkat(folderFd, name.c_str(), 0);
+            close(fd);
+            return false;
+        }
+        file.reset(fd);
+        return true;
     }
-    if (rename(path_.c_str(), out_.c_str()) != 0) {
-        failure = systemFailure(out_, "cannot put the output in place", errno, FLT_ERR_WRITE);
-        return false;
-    }
-    path_.clear();
-    return true;
+    error = EEXIST;
+    return false;
 }
 
-TempFolder::~TempFolder()
+bool TempEntry::makeFolder(int folderFd, int &error)
 {
-    if (folder_.empty())
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string name = freshName();
+        InterruptsHeld held;
+        if (mkdirat(folderFd, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (!note(folderFd, name, true, error)) {
+            unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+            return false;
+        }
+        return true;
+    }
+    error = EEXIST;
+    return false;
+}
+
+bool TempEntry::expectFile(int folderFd, const std::string &name, int &error)
+{
+    return note(folderFd, name, false, error);
+}
+
+void TempEntry::remove()
+{
+    if (slot_ < 0)
         return;
-    unlink(file_.c_str());
-    rmdir(folder_.c_str());
+    unlinkat(folderFd_, name_.c_str(), isFolder_ ? AT_REMOVEDIR : 0);
+    handOn();
 }
 
-bool TempFolder::create(const std::string &out, Failure &failure)
+void TempEntry::handOn()
 {
-    if (refuseFolderName(out, failure))
-        return false;
-    std::vector<char> name = privateTemplate(out);
-    if (mkdtemp(name.data()) == nullptr) {
-        failure = systemFailure(out, "cannot create a temporary folder beside it", errno, FLT_ERR_OPEN);
-        return false;
-    }
-    out_ = out;
-    folder_ = name.data();
-    name_ = lastComponent(out);
-    file_ = folder_ + "/" + name_;
-    return true;
-}
-
-bool TempFolder::commit(Failure &failure)
-{
-    chmod(file_.c_str(), finalMode(out_));
-    if (rename(file_.c_str(), out_.c_str()) != 0) {
-        failure = systemFailure(out_, "cannot put the output in place", errno, FLT_ERR_WRITE);
-        return false;
-    }
-    rmdir(folder_.c_str());
-    folder_.clear();
-    return true;
+    forgetTemporary(slot_);
+    slot_ = -1;
 }
 
 WorkingFolder::~WorkingFolder()
 {
-    if (previous_ < 0)
+    if (!previous_.valid())
         return;
     // Carrying on elsewhere would put the output in the wrong place.
-    if (fchdir(previous_) != 0)
+    if (fchdir(previous_.get()) != 0)
         std::abort();
-    close(previous_);
 }
 
-bool WorkingFolder::enter(const std::string &folder, const std::string &out, Failure &failure)
+bool WorkingFolder::enter(int folderFd, const std::string &name, Failure &failure)
 {
-    previous_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (previous_ < 0) {
-        failure = systemFailure(out, "cannot note the working folder", errno, FLT_ERR_OPEN);
+#ifdef O_PATH
+    // The way back needs no right to read the folder, only to be in it.
+    const int previous = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    const int previous = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    if (previous < 0 || fchdir(folderFd) != 0) {
+        failure = Failure{name, std::string("cannot enter a temporary folder: ") + std::strerror(errno),
+                          FLT_ERR_OPEN};
+        if (previous >= 0)
+            close(previous);
         return false;
     }
-    if (chdir(folder.c_str()) != 0) {
-        failure = systemFailure(out, "cannot enter the temporary folder beside it", errno, FLT_ERR_OPEN);
-        close(previous_);
-        previous_ = -1;
-        return false;
-    }
+    previous_.reset(previous);
     return true;
 }

@@ -1,62 +1,49 @@
-// Output that appears under its final name only when it is complete: it is
-// written beside OUT under a private name and renamed onto OUT on success,
-// so a failed run leaves an existing OUT as it was and no partial file.
+// Temporary entries under short names: ".xbmtool-" and six random
+// characters, whatever OUT is called, so that every name the file system
+// takes for OUT still leaves room beside it. Each entry is made in a folder
+// given by an open descriptor, noted for the interrupt handler while it
+// exists, and removed when its object goes unless it was handed on.
 #ifndef XBMTOOL_TEMP_OUTPUT_H
 #define XBMTOOL_TEMP_OUTPUT_H
 
-#include <cstdio>
 #include <string>
 
+#include "descriptor.h"
 #include "failure.h"
 
-// A temporary file beside OUT, written through a stdio stream.
-class TempFile {
+class TempEntry {
   public:
-    TempFile() = default;
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-    ~TempFile(); // removes the file unless committed
+    TempEntry() = default;
+    TempEntry(const TempEntry &) = delete;
+    TempEntry &operator=(const TempEntry &) = delete;
+    ~TempEntry(); // removes the entry unless it was handed on
 
-    bool create(const std::string &out, Failure &failure);
-    FILE *stream() const
-    {
-        return stream_;
-    }
-    // Closes the stream, checking every write, and renames the file onto OUT.
-    bool commit(Failure &failure);
+    // folderFd must stay open while the entry lives. On failure error holds
+    // the errno.
+    // A file of mode 0600, open for reading and writing in file.
+    bool makeFile(int folderFd, Descriptor &file, int &error);
+    // A folder of mode 0700.
+    bool makeFolder(int folderFd, int &error);
+    // A file that a writer will make under name: the module's output.
+    bool expectFile(int folderFd, const std::string &name, int &error);
 
-  private:
-    std::string out_;
-    std::string path_;
-    FILE *stream_ = nullptr;
-};
-
-// A private folder beside OUT holding a file of OUT's own name, for writers
-// (such as fltSave) that open the path themselves and take a name from it.
-class TempFolder {
-  public:
-    TempFolder() = default;
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    ~TempFolder(); // removes the folder and its file unless committed
-
-    bool create(const std::string &out, Failure &failure);
-    const std::string &folder() const
-    {
-        return folder_;
-    }
-    // OUT's last component: the file to write inside the folder.
-    const std::string &fileName() const
+    const std::string &name() const
     {
         return name_;
     }
-    bool commit(Failure &failure);
+    // Removes the entry now; an open file stays usable through its
+    // descriptor.
+    void remove();
+    // Forgets the entry, which has been renamed away.
+    void handOn();
 
   private:
-    std::string out_;
-    std::string folder_;
+    bool note(int folderFd, const std::string &name, bool isFolder, int &error);
+
+    int folderFd_ = -1;
     std::string name_;
-    std::string file_;
+    bool isFolder_ = false;
+    int slot_ = -1;
 };
 
 // Makes a folder the working folder for as long as the object lives.
@@ -67,13 +54,11 @@ class WorkingFolder {
     WorkingFolder &operator=(const WorkingFolder &) = delete;
     ~WorkingFolder(); // goes back to the folder it came from
 
-    bool enter(const std::string &folder, const std::string &out, Failure &failure);
+    // name is the output's name in failures.
+    bool enter(int folderFd, const std::string &name, Failure &failure);
 
   private:
-    int previous_ = -1;
+    Descriptor previous_;
 };
-
-// The last path component of out: empty when out ends in a slash.
-std::string lastComponent(const std::string &out);
 
 #endif

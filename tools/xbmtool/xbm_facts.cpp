@@ -8,9 +8,12 @@
 #include "host/host_kernel.h"
 #include "host/host_records.h"
 #include "image_limits.h"
+#include "input_spool.h"
 
 bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &facts, Failure &failure)
 {
+    if (!checkXbmInputFile(path, path, failure))
+        return false;
     errno = 0;
     const int32_t handle = hostOpen(path.c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     if (handle < 0) {

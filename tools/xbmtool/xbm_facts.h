@@ -17,7 +17,9 @@ struct XbmFacts {
 };
 
 // Opens path through the host kernel, asks fltInfo about it, and refuses a
-// zero or negative size and more pixels than the file's bytes can hold.
+// zero or negative size and more pixels than the file's bytes can hold. A
+// folder, and a file longer than the module's file positions reach, are
+// refused before the module is asked.
 bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &facts, Failure &failure);
 
 #endif
