@@ -112,6 +112,7 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
     memset(row, 0, static_cast<size_t>(rowBytes));
 
     const bool sixteenBit = elementType == 0;
+    const int32_t usualLength = sixteenBit ? kUsualLength16 : kUsualLength8;
     // Runs of usual values look a few bytes past the line's NUL, into the
     // zeroed tail at the furthest.
     char line[XBM_LINE_BUFFER_SIZE + kUsualLookAhead];
@@ -141,7 +142,9 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
             continue;
         }
 
-        if (*p == '0') {
+        // A run is worth its set-up only when a second value follows the
+        // first at once; in "0x00, 0x00," each value stands alone.
+        if (*p == '0' && p[usualLength] == '0') {
             const auto length = static_cast<int32_t>(lineEnd - p);
             const char *after = readRun(p, length, row, &c, rowBytes, sixteenBit, vectors);
             if (after != p) {
