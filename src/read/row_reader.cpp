@@ -203,10 +203,11 @@ int32_t xbmReadRowWith(int32_t handle, const XbmHeader *header, uint8_t *row, in
     return readRow(handle, header, row, rowBytes, elementType, vectors);
 }
 
-int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes,
-                   uint8_t elementType)
+__attribute__((flatten)) int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
+                                            int32_t rowBytes, uint8_t elementType)
 {
     // Asked on every row: the module keeps no state, and the question is a
-    // test of a bit the C runtime filled in at start-up.
+    // test of a bit the C runtime filled in at start-up. The row's reading
+    // is flattened in here, so that the question costs no second call.
     return readRow(handle, header, row, rowBytes, elementType, xbmWidestRunVectors());
 }
