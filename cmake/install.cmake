@@ -1,6 +1,7 @@
 # What `cmake --install` puts in the prefix: the loadable module, the host
-# kernel library, the C-clean headers a host includes, a CMake package and a
-# pkg-config file. xbmtool installs itself from tools/xbmtool.
+# kernel library, the C-clean headers a host includes, a CMake package, a
+# pkg-config file and the licence. xbmtool installs itself, its manual page
+# and its completion from tools/xbmtool.
 include(CMakePackageConfigHelpers)
 
 set(XBMFLT_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/xbmflt)
@@ -41,7 +42,9 @@ foreach(header
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES src/${header} DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/${folder})
 endforeach()
-install(FILES kernel/host_palettes.h DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/kernel)
+install(FILES kernel/host_palettes.h kernel/host_write_buffering.h
+  DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/kernel)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(EXPORT xbmfltTargets
   NAMESPACE xbmflt::

@@ -1,4 +1,4 @@
-#include <mutex>
+#include <pthread.h>
 #include <string.h>
 
 #include "kernel/host_palettes.h"
@@ -11,16 +11,13 @@ struct Palette {
 };
 
 struct PaletteTable {
-    std::mutex lock;
-    int32_t used = 0;
+    pthread_mutex_t lock;
+    int32_t used;
     Palette slots[HOST_PALETTE_SLOTS];
 };
 
-PaletteTable &table()
-{
-    static PaletteTable instance;
-    return instance;
-}
+// Constant-initialised: nothing runs before the first call, and no guard.
+PaletteTable table = {PTHREAD_MUTEX_INITIALIZER, 0, {}};
 
 } // namespace
 
@@ -29,29 +26,33 @@ extern "C" HostPalette hostCreatePalette(const uint8_t *entries, int32_t count)
     if (entries == nullptr || count < 0 || count > HOST_PALETTE_MAX_ENTRIES)
         return 0;
     const size_t bytes = static_cast<size_t>(count) * 4;
-    PaletteTable &t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    for (int32_t i = 0; i < t.used; ++i) {
-        if (t.slots[i].count == count && memcmp(t.slots[i].entries, entries, bytes) == 0)
-            return static_cast<HostPalette>(i + 1);
+    HostPalette palette = 0;
+    pthread_mutex_lock(&table.lock);
+    for (int32_t i = 0; i < table.used && palette == 0; ++i) {
+        if (table.slots[i].count == count && memcmp(table.slots[i].entries, entries, bytes) == 0)
+            palette = static_cast<HostPalette>(i + 1);
     }
-    if (t.used == HOST_PALETTE_SLOTS)
-        return 0;
-    Palette &slot = t.slots[t.used];
-    slot.count = count;
-    memcpy(slot.entries, entries, bytes);
-    return static_cast<HostPalette>(++t.used);
+    if (palette == 0 && table.used < HOST_PALETTE_SLOTS) {
+        Palette &slot = table.slots[table.used];
+        slot.count = count;
+        memcpy(slot.entries, entries, bytes);
+        palette = static_cast<HostPalette>(++table.used);
+    }
+    pthread_mutex_unlock(&table.lock);
+    return palette;
 }
 
 extern "C" int32_t hostPaletteEntries(HostPalette palette, uint8_t *entries, int32_t maxCount)
 {
-    PaletteTable &t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    if (palette == 0 || palette > static_cast<HostPalette>(t.used))
-        return -1;
-    const Palette &slot = t.slots[palette - 1];
-    const int32_t copied = maxCount < slot.count ? (maxCount < 0 ? 0 : maxCount) : slot.count;
-    if (entries != nullptr && copied > 0)
-        memcpy(entries, slot.entries, static_cast<size_t>(copied) * 4);
-    return slot.count;
+    int32_t count = -1;
+    pthread_mutex_lock(&table.lock);
+    if (palette != 0 && palette <= static_cast<HostPalette>(table.used)) {
+        const Palette &slot = table.slots[palette - 1];
+        const int32_t copied = maxCount < slot.count ? (maxCount < 0 ? 0 : maxCount) : slot.count;
+        if (entries != nullptr && copied > 0)
+            memcpy(entries, slot.entries, static_cast<size_t>(copied) * 4);
+        count = slot.count;
+    }
+    pthread_mutex_unlock(&table.lock);
+    return count;
 }

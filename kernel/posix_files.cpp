@@ -2,110 +2,42 @@
 //
 // The line reader asks for the position, reads 255 bytes and seeks back to
 // the end of the line, once per line. Each seekable descriptor opened here
-// therefore gets a record with a read buffer, and those three calls cost a
-// system call only when the buffer runs out. Writes are never buffered:
-// hostWrite has reached the file when it returns.
+// therefore gets a record (open_file.h) with a read window, and those three
+// calls cost a system call only when the window runs out. A refill that
+// comes back short marks the end of file, so that the reads past it, which
+// every line near the end of a file makes, cost none.
 //
-// A record starts out "synced": the descriptor's own offset is the file
-// position, and seeks go to the system as they are. The first read makes it
-// "buffered": from then on the record's position is the file position and
-// the descriptor's offset lags behind it, until a write puts the descriptor
-// back at the position and the record is synced again. Handles opened here
-// must therefore be closed with hostClose, and not moved behind the
-// kernel's back once they have been read from.
+// The record takes the position from the descriptor at the first call on the
+// handle, or from that call itself when it is a seek from the start; from
+// then on the position is the record's, and the descriptor's own offset is
+// neither used nor moved. Handles opened here must therefore be closed with
+// hostClose, and not moved behind the kernel's back once used. A descriptor
+// that cannot seek is found out at a first call that needs its offset and
+// then works unbuffered; if the first call was a seek from the start, its
+// reads and writes fail instead.
 //
-// Records of different handles share nothing but the table, whose slots are
-// atomic, so different handles may be used from different threads at once.
-// One handle is used by one thread at a time, as the module does.
+// Writes go to the system at once, so that each hostWrite has reached the
+// file when it returns, unless the thread that opened the handle asked for
+// buffering (write_buffering.cpp).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <memory>
-#include <new>
-
 #include "host/host_kernel.h"
+#include "kernel/open_file.h"
+
+using kernel::OpenFile;
 
 namespace {
 
-constexpr int64_t kMaxPosition = INT32_MAX;
-constexpr size_t kBufferSize = 64 * 1024;
-
-struct OpenFile {
-    bool buffered = false;
-    int64_t position = 0;   // the file position while buffered
-    int64_t descriptorAt = 0; // the descriptor's own offset while buffered
-    int64_t bufferStart = 0;  // file offset of buffer[0]
-    size_t bufferLength = 0;  // valid bytes in buffer
-    std::unique_ptr<unsigned char[]> buffer; // made on the first read
+enum class Settled {
+    ready,     // the record serves the call
+    untracked, // the descriptor has no record any more: plain system calls
+    failed,    // waiting writes could not be sent
 };
-
-// Descriptors below kBlocks * kSlotsPerBlock get a record; any other
-// descriptor works unbuffered.
-constexpr int32_t kSlotsPerBlock = 1024;
-constexpr int32_t kBlocks = 1024;
-
-using Slot = std::atomic<OpenFile *>;
-std::atomic<Slot *> slotBlocks[kBlocks];
-
-// Unsigned, so that one comparison also turns away negative handles.
-constexpr uint32_t kTrackedHandles = static_cast<uint32_t>(kBlocks) * kSlotsPerBlock;
-
-Slot *slotFor(int32_t handle, bool create)
-{
-    const uint32_t index = static_cast<uint32_t>(handle);
-    if (index >= kTrackedHandles)
-        return nullptr;
-    std::atomic<Slot *> &blockSlot = slotBlocks[index / kSlotsPerBlock];
-    Slot *block = blockSlot.load(std::memory_order_acquire);
-    if (block == nullptr) {
-        if (!create)
-            return nullptr;
-        Slot *fresh = new (std::nothrow) Slot[kSlotsPerBlock]();
-        if (fresh == nullptr)
-            return nullptr;
-        if (blockSlot.compare_exchange_strong(block, fresh, std::memory_order_acq_rel))
-            block = fresh;
-        else
-            delete[] fresh; // another thread made it first; block holds theirs
-    }
-    return &block[index % kSlotsPerBlock];
-}
-
-OpenFile *recordOf(int32_t handle)
-{
-    const uint32_t index = static_cast<uint32_t>(handle);
-    if (index >= kTrackedHandles)
-        return nullptr;
-    Slot *block = slotBlocks[index / kSlotsPerBlock].load(std::memory_order_acquire);
-    return block != nullptr ? block[index % kSlotsPerBlock].load(std::memory_order_acquire) : nullptr;
-}
-
-// Gives a seekable descriptor a record. Without one (no memory, a pipe, a
-// descriptor out of range) the handle simply works unbuffered.
-void track(int32_t handle)
-{
-    if (lseek(handle, 0, SEEK_CUR) < 0)
-        return;
-    Slot *slot = slotFor(handle, true);
-    if (slot == nullptr)
-        return;
-    OpenFile *file = new (std::nothrow) OpenFile;
-    if (file == nullptr)
-        return;
-    // A record left by a descriptor closed without hostClose is stale.
-    delete slot->exchange(file, std::memory_order_acq_rel);
-}
-
-void untrack(int32_t handle)
-{
-    Slot *slot = slotFor(handle, false);
-    if (slot != nullptr)
-        delete slot->exchange(nullptr, std::memory_order_acq_rel);
-}
 
 ssize_t readRetrying(int fd, void *buffer, size_t size)
 {
@@ -116,181 +48,136 @@ ssize_t readRetrying(int fd, void *buffer, size_t size)
     return got;
 }
 
-bool moveDescriptor(int fd, OpenFile *file, int64_t to)
+ssize_t readRetryingAt(int fd, void *buffer, size_t size, int64_t at)
 {
-    if (file->descriptorAt == to)
-        return true;
-    if (lseek(fd, static_cast<off_t>(to), SEEK_SET) < 0)
-        return false;
-    file->descriptorAt = to;
-    return true;
+    ssize_t got;
+    do {
+        got = pread(fd, buffer, size, static_cast<off_t>(at));
+    } while (got < 0 && errno == EINTR);
+    return got;
 }
 
-bool startBuffering(int fd, OpenFile *file)
+// Readies a record for any call: takes the position from the descriptor if
+// no call has yet, and sends the writes that wait.
+__attribute__((noinline)) Settled settle(int32_t handle, OpenFile *file)
 {
-    if (file->buffered)
-        return true;
-    const off_t at = lseek(fd, 0, SEEK_CUR);
-    if (at < 0)
-        return false;
-    if (file->buffer == nullptr) {
-        file->buffer.reset(new (std::nothrow) unsigned char[kBufferSize]);
-        if (file->buffer == nullptr)
-            return false;
+    if (!file->started) {
+        const off_t at = lseek(handle, 0, SEEK_CUR);
+        if (at < 0) {
+            // Not seekable, or not open at all: a record cannot help.
+            kernel::freeRecord(kernel::untrack(handle));
+            return Settled::untracked;
+        }
+        file->position = at;
+        file->started = true;
     }
-    file->buffered = true;
-    file->position = at;
-    file->descriptorAt = at;
-    file->bufferLength = 0;
-    return true;
+    if (file->writeLength > 0 && !kernel::flushWrites(handle, file))
+        return Settled::failed;
+    file->ready = true;
+    return Settled::ready;
 }
 
 // Reads like read() on a regular file: short only at end of file.
-int32_t bufferedRead(int fd, OpenFile *file, unsigned char *out, size_t size)
+int32_t windowRead(int fd, OpenFile *file, unsigned char *out, size_t size)
 {
     const int64_t startPosition = file->position;
     size_t done = 0;
     while (done < size) {
-        const int64_t bufferEnd = file->bufferStart + static_cast<int64_t>(file->bufferLength);
-        if (file->position >= file->bufferStart && file->position < bufferEnd) {
-            const size_t offset = static_cast<size_t>(file->position - file->bufferStart);
-            const size_t available = file->bufferLength - offset;
-            const size_t n = size - done < available ? size - done : available;
-            memcpy(out + done, file->buffer.get() + offset, n);
+        const size_t left = size - done;
+        const uint64_t offset =
+            static_cast<uint64_t>(file->position) - static_cast<uint64_t>(file->windowStart);
+        const size_t held =
+            offset < file->windowLength ? static_cast<size_t>(file->windowLength - offset) : 0;
+        const bool heldToTheEnd =
+            file->windowStart + static_cast<int64_t>(file->windowLength) >= file->knownEnd;
+        if (held > 0 && (held >= left || heldToTheEnd || left >= kernel::kWindowSize)) {
+            const size_t n = left < held ? left : held;
+            memcpy(out + done, file->window + offset, n);
             done += n;
             file->position += static_cast<int64_t>(n);
             continue;
         }
-        if (!moveDescriptor(fd, file, file->position)) {
-            file->position = startPosition;
-            return -1;
-        }
-        // A request at least as large as the buffer goes straight to the
-        // caller; anything smaller refills the buffer.
-        const bool direct = size - done >= kBufferSize;
-        unsigned char *target = direct ? out + done : file->buffer.get();
-        const ssize_t got = readRetrying(fd, target, direct ? size - done : kBufferSize);
-        if (got < 0) {
-            file->bufferLength = 0;
-            file->position = startPosition;
-            return -1;
-        }
-        file->descriptorAt += got;
-        if (got == 0)
+        if (file->position >= file->knownEnd)
             break;
-        if (direct) {
+        if (left < kernel::kWindowSize && file->window == nullptr)
+            file->window = static_cast<unsigned char *>(malloc(kernel::kWindowSize));
+
+        if (left >= kernel::kWindowSize || file->window == nullptr) {
+            // A request at least as large as the window goes straight to
+            // the caller, as does any when no window can be had.
+            const ssize_t got = readRetryingAt(fd, out + done, left, file->position);
+            if (got < 0) {
+                file->position = startPosition;
+                return -1;
+            }
+            if (static_cast<size_t>(got) < left)
+                file->knownEnd = file->position + got;
             done += static_cast<size_t>(got);
             file->position += got;
-        } else {
-            file->bufferStart = file->position;
-            file->bufferLength = static_cast<size_t>(got);
+            continue;
         }
+
+        // The window moves up to the position, keeping the bytes it holds
+        // from there, and reads on after them: a read that runs past the
+        // window's end never leaves the window behind the lines still to be
+        // read in front of it.
+        if (held > 0)
+            memmove(file->window, file->window + offset, held);
+        file->windowStart = file->position;
+        file->windowLength = held;
+        const size_t asked = kernel::kWindowSize - held;
+        const int64_t readAt = file->position + static_cast<int64_t>(held);
+        const ssize_t got = readRetryingAt(fd, file->window + held, asked, readAt);
+        if (got < 0) {
+            file->position = startPosition;
+            return -1;
+        }
+        file->windowLength += static_cast<uint64_t>(got);
+        if (static_cast<size_t>(got) < asked)
+            file->knownEnd = readAt + got;
     }
     return static_cast<int32_t>(done);
 }
 
-} // namespace
-
-extern "C" int32_t hostOpen(const char *path, int32_t flags, int32_t mode)
-{
-    if (path == nullptr)
-        return -1;
-    int openFlags = 0;
-    if (flags == HOST_OPEN_READ_FLAGS && mode == HOST_OPEN_READ_MODE)
-        openFlags = O_RDONLY;
-    else if (flags == HOST_OPEN_WRITE_FLAGS && mode == HOST_OPEN_WRITE_MODE)
-        openFlags = O_RDWR | O_CREAT | O_TRUNC;
-    else
-        return -1;
-    int fd;
-    do {
-        fd = open(path, openFlags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    track(fd);
-    return fd;
-}
-
-extern "C" void hostClose(int32_t handle)
-{
-    if (handle < 0)
-        return;
-    // The record goes first: once the descriptor is closed its number may be
-    // handed out again, to another thread.
-    untrack(handle);
-    close(handle);
-}
-
-namespace {
-
 // Kept out of line, so that hostRead's usual call, a copy out of the
-// buffer, needs no stack frame.
-__attribute__((noinline)) int32_t readOnward(int32_t handle, OpenFile *file, void *buffer, size_t size)
+// window, is a handful of instructions around memcpy.
+__attribute__((noinline)) int32_t readOnward(int32_t handle, OpenFile *file, void *buffer, uint32_t count)
 {
-    if (file != nullptr && startBuffering(handle, file))
-        return bufferedRead(handle, file, static_cast<unsigned char *>(buffer), size);
+    const size_t size = count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : count;
+    if (file != nullptr) {
+        const Settled settled = file->ready ? Settled::ready : settle(handle, file);
+        if (settled == Settled::ready)
+            return windowRead(handle, file, static_cast<unsigned char *>(buffer), size);
+        if (settled == Settled::failed)
+            return -1;
+    }
+    if (handle < 0)
+        return -1;
     const ssize_t got = readRetrying(handle, buffer, size);
     return got < 0 ? -1 : static_cast<int32_t>(got);
 }
 
-} // namespace
+// hostSeek on a ready record: no system call. Positions must fit the 32-bit
+// result: never wrap, never go negative.
+inline int32_t seekWithin(OpenFile *file, int32_t offset, int32_t origin)
+{
+    int64_t target;
+    if (origin == HOST_SEEK_SET)
+        target = offset;
+    else if (origin == HOST_SEEK_CUR)
+        target = file->position + offset;
+    else
+        return -1;
+    if (static_cast<uint64_t>(target) > static_cast<uint64_t>(kernel::kMaxPosition))
+        return -1;
+    file->position = target;
+    return static_cast<int32_t>(target);
+}
 
-extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
+int32_t seekDescriptor(int32_t handle, int32_t offset, int32_t origin)
 {
     if (handle < 0)
         return -1;
-    const size_t size = count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : count;
-    OpenFile *file = recordOf(handle);
-    if (file != nullptr && file->buffered) {
-        // The usual call: every byte asked for is in the buffer already.
-        const int64_t offset = file->position - file->bufferStart;
-        if (offset >= 0 && static_cast<uint64_t>(offset) + size <= file->bufferLength) {
-            memcpy(buffer, file->buffer.get() + offset, size);
-            file->position += static_cast<int64_t>(size);
-            return static_cast<int32_t>(size);
-        }
-    }
-    return readOnward(handle, file, buffer, size);
-}
-
-extern "C" int32_t hostWrite(int32_t handle, const void *buffer, uint32_t count)
-{
-    if (handle < 0)
-        return 0;
-    OpenFile *file = recordOf(handle);
-    if (file != nullptr && file->buffered) {
-        // The bytes go where the file position is, and the buffer may hold
-        // what they replace: put the descriptor there and drop the buffer.
-        if (!moveDescriptor(handle, file, file->position))
-            return 0;
-        file->buffered = false;
-        file->bufferLength = 0;
-    }
-    const size_t size = count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : count;
-    const char *bytes = static_cast<const char *>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = write(handle, bytes + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += static_cast<size_t>(put);
-    }
-    return static_cast<int32_t>(done);
-}
-
-namespace {
-
-// Positions must fit the 32-bit result: never wrap, never go negative.
-bool validPosition(int64_t target)
-{
-    return target >= 0 && target <= kMaxPosition;
-}
-
-__attribute__((noinline)) int32_t seekDescriptor(int32_t handle, int32_t offset, int32_t origin)
-{
     int64_t target;
     if (origin == HOST_SEEK_SET) {
         target = offset;
@@ -302,30 +189,150 @@ __attribute__((noinline)) int32_t seekDescriptor(int32_t handle, int32_t offset,
     } else {
         return -1;
     }
-    if (!validPosition(target) || lseek(handle, static_cast<off_t>(target), SEEK_SET) < 0)
+    if (target < 0 || target > kernel::kMaxPosition ||
+        lseek(handle, static_cast<off_t>(target), SEEK_SET) < 0)
         return -1;
     return static_cast<int32_t>(target);
 }
 
+__attribute__((noinline)) int32_t seekOnward(int32_t handle, OpenFile *file, int32_t offset, int32_t origin)
+{
+    if (file != nullptr) {
+        if (!file->started && origin == HOST_SEEK_SET) {
+            // The first call sets the position: the descriptor's offset is
+            // not needed, and nothing can be waiting to be written yet.
+            if (offset < 0)
+                return -1;
+            file->position = offset;
+            file->started = true;
+            file->ready = true;
+            return offset;
+        }
+        const Settled settled = settle(handle, file);
+        if (settled == Settled::ready)
+            return seekWithin(file, offset, origin);
+        if (settled == Settled::failed)
+            return -1;
+    }
+    return seekDescriptor(handle, offset, origin);
+}
+
+int32_t writeDescriptor(int32_t handle, const unsigned char *bytes, size_t size)
+{
+    if (handle < 0) {
+        if (size > 0)
+            kernel::noteWriteFailure(EBADF);
+        return 0;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = write(handle, bytes + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            kernel::noteWriteFailure(put < 0 ? errno : EIO);
+            break;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return static_cast<int32_t>(done);
+}
+
 } // namespace
+
+extern "C" int32_t hostOpen(const char *path, int32_t flags, int32_t mode)
+{
+    if (path == nullptr)
+        return -1;
+    int openFlags = 0;
+    uint32_t writeCapacity = 0;
+    if (flags == HOST_OPEN_READ_FLAGS && mode == HOST_OPEN_READ_MODE) {
+        openFlags = O_RDONLY;
+    } else if (flags == HOST_OPEN_WRITE_FLAGS && mode == HOST_OPEN_WRITE_MODE) {
+        openFlags = O_RDWR | O_CREAT | O_TRUNC;
+        writeCapacity = kernel::threadWriteBufferSize();
+    } else {
+        return -1;
+    }
+    int fd;
+    do {
+        fd = open(path, openFlags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    kernel::track(fd, writeCapacity);
+    return fd;
+}
+
+extern "C" void hostClose(int32_t handle)
+{
+    if (handle < 0)
+        return;
+    // The record goes first: once the descriptor is closed its number may be
+    // handed out again, to another thread.
+    OpenFile *file = kernel::untrack(handle);
+    bool written = false;
+    if (file != nullptr) {
+        if (file->writeLength > 0)
+            kernel::flushWrites(handle, file);
+        written = file->written;
+        kernel::freeRecord(file);
+    }
+    // Some file systems report a failed write only here. After EINTR the
+    // descriptor is closed all the same and nothing says the data was lost.
+    if (close(handle) != 0 && written && errno != EINTR)
+        kernel::noteWriteFailure(errno);
+}
+
+extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
+{
+    OpenFile *file = kernel::recordOf(handle);
+    if (file != nullptr) {
+        // The usual call: every byte asked for is in the window already. An
+        // empty window starts at kNoWindow, after every position.
+        const int64_t offset = file->position - file->windowStart;
+        if (offset >= 0 && static_cast<uint64_t>(offset) + count <= file->windowLength) {
+            // Only count lives across the copy: no stack frame beyond it.
+            const unsigned char *from = file->window + offset;
+            file->position += count;
+            memcpy(buffer, from, count);
+            return static_cast<int32_t>(count);
+        }
+    }
+    return readOnward(handle, file, buffer, count);
+}
 
 extern "C" int32_t hostSeek(int32_t handle, int32_t offset, int32_t origin)
 {
-    if (handle < 0)
-        return -1;
-    OpenFile *file = recordOf(handle);
-    if (file == nullptr || !file->buffered)
-        return seekDescriptor(handle, offset, origin);
-    // While buffered the position is the record's; moving it costs no call.
-    int64_t target;
-    if (origin == HOST_SEEK_SET)
-        target = offset;
-    else if (origin == HOST_SEEK_CUR)
-        target = file->position + offset;
-    else
-        return -1;
-    if (!validPosition(target))
-        return -1;
-    file->position = target;
-    return static_cast<int32_t>(target);
+    OpenFile *file = kernel::recordOf(handle);
+    if (file != nullptr && file->ready)
+        return seekWithin(file, offset, origin);
+    return seekOnward(handle, file, offset, origin);
+}
+
+extern "C" int32_t hostWrite(int32_t handle, const void *buffer, uint32_t count)
+{
+    const size_t size = count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : count;
+    const unsigned char *bytes = static_cast<const unsigned char *>(buffer);
+    OpenFile *file = kernel::recordOf(handle);
+    // Waiting writes are appended to; only the position may be missing.
+    if (file != nullptr && !file->started && settle(handle, file) != Settled::ready)
+        file = nullptr;
+    if (file == nullptr)
+        return writeDescriptor(handle, bytes, size);
+
+    file->written = true;
+    // The window may hold what these bytes replace, and they may move the
+    // end of file.
+    file->windowStart = kernel::kNoWindow;
+    file->windowLength = 0;
+    file->knownEnd = kernel::kEndUnknown;
+    if (file->writeCapacity > 0)
+        return kernel::bufferedWrite(handle, file, bytes, size);
+    int error = 0;
+    const size_t put = kernel::writeAllAt(handle, bytes, size, file->position, &error);
+    file->position += static_cast<int64_t>(put);
+    if (put < size)
+        kernel::noteWriteFailure(error);
+    return static_cast<int32_t>(put);
 }

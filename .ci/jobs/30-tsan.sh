@@ -10,4 +10,4 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DXBM_SANITIZE=thread -DXBM_WERROR=ON -DXBM_TOOL=OFF
 cmake --build "$build" -j"$jobs" --target xbm_thread_tests xbm_posix_kernel_tests
-ctest --test-dir "$build" --output-on-failure -R '^(ConcurrentLoadSave|PosixFiles)\.'
+ctest --test-dir "$build" --output-on-failure -R '^(ConcurrentLoadSave|PosixFiles|WriteBuffering|FullDevice|BufferedSave)\.'

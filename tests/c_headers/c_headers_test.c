@@ -9,6 +9,7 @@
 #include "host/host_kernel.h"
 #include "host/host_records.h"
 #include "kernel/host_palettes.h"
+#include "kernel/host_write_buffering.h"
 
 static int failures = 0;
 
@@ -50,6 +51,9 @@ int main(void)
     check(_Generic(&hostOpen, int32_t(*)(const char *, int32_t, int32_t) : 1, default : 0), "hostOpen type");
     check(_Generic(&hostPaletteEntries, int32_t(*)(HostPalette, uint8_t *, int32_t) : 1, default : 0),
           "hostPaletteEntries type");
+    check(_Generic(&hostBufferWrites, void (*)(uint32_t) : 1, default : 0), "hostBufferWrites type");
+    check(_Generic(&hostTakeWriteFailure, int32_t(*)(int32_t *) : 1, default : 0),
+          "hostTakeWriteFailure type");
 
     /* The bitmap descriptor holds only 32-bit fields: the same offsets on
      * every build. */

@@ -1,5 +1,8 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "host/host_kernel.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -197,8 +201,9 @@ TEST(PosixFiles, PositionsStayWithinThirtyOneBits)
 
 TEST(PosixFiles, UntouchedHandleKeepsTheDescriptorOffset)
 {
-    // Until the first read the descriptor's own offset is the position, so a
-    // host that positions the descriptor itself is seen.
+    // The position is taken from the descriptor at the first call, not at
+    // open, so a host that positions the descriptor itself in between is
+    // seen.
     TempFile file("0123456789");
     const int32_t handle = hostOpen(file.path().c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     ASSERT_GE(handle, 0);
@@ -208,6 +213,29 @@ TEST(PosixFiles, UntouchedHandleKeepsTheDescriptorOffset)
     ASSERT_EQ(hostRead(handle, got, 2), 2);
     EXPECT_EQ(std::string(got, 2), "67");
     hostClose(handle);
+}
+
+TEST(PosixFiles, ADescriptorThatCannotSeekWorksUnbuffered)
+{
+    kerneltest::ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string path = scratch.file("fifo");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << strerror(errno);
+    // Opened for both ends here first, so that the kernel's open for reading
+    // does not wait for a writer.
+    const int ends = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(ends, 0);
+    ASSERT_EQ(write(ends, "abcdef", 6), 6);
+    const int32_t handle = hostOpen(path.c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    ASSERT_GE(handle, 0);
+    char got[4];
+    ASSERT_EQ(hostRead(handle, got, 4), 4);
+    EXPECT_EQ(std::string(got, 4), "abcd");
+    EXPECT_LT(hostSeek(handle, 0, HOST_SEEK_CUR), 0);
+    ASSERT_EQ(hostRead(handle, got, 4), 2);
+    EXPECT_EQ(std::string(got, 2), "ef");
+    hostClose(handle);
+    close(ends);
 }
 
 TEST(PosixFiles, DescriptorsNotOpenedHereWorkUnbuffered)

@@ -78,11 +78,7 @@ TEST_P(FailureLine, NamesTheFileTheProblemAndTheStatus)
     EXPECT_FALSE(fileExists(dir.file("out.pbm")));
 }
 
-const std::string kBadContent =
-    "end of file where text was needed, a character outside printable ASCII, or an over-long line with no "
-    "comma (FLT_ERR_BAD_CONTENT, -37)";
-const std::string kNotXbm =
-    "not an XBM image, or no usable width, height or data array (FLT_ERR_NOT_THIS_FORMAT, -9)";
+const std::string kDxfDrawing = "this is a DXF drawing, not an XBM image (FLT_ERR_NOT_THIS_FORMAT, -9)";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FailureLine,
@@ -91,10 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "FILE: cannot open: No such file or directory (FLT_ERR_OPEN, -10)"},
         FailureCase{"MissingDecode", "", "decode",
                     "FILE: cannot open: No such file or directory (FLT_ERR_OPEN, -10)"},
-        FailureCase{"DxfInfo", kDxf, "info", "FILE: " + kNotXbm},
-        FailureCase{"DxfDecode", kDxf, "decode", "FILE: " + kNotXbm},
-        FailureCase{"TruncatedDecode", kTruncated, "decode", "FILE: " + kBadContent},
-        FailureCase{"NoDefines", "just some text\n", "info", "FILE: " + kBadContent},
+        FailureCase{"DxfInfo", kDxf, "info", "FILE: " + kDxfDrawing},
+        FailureCase{"DxfDecode", kDxf, "decode", "FILE: " + kDxfDrawing},
+        FailureCase{"TruncatedDecode", kTruncated, "decode",
+                    "FILE: the file ends at line 4 after 2 of the 8 values for its 16 x 4 pixels "
+                    "(FLT_ERR_BAD_CONTENT, -37)"},
+        FailureCase{"NoDefines", "just some text\n", "info",
+                    "FILE: text with no '#define NAME_width' line in its 1 line; not an XBM image "
+                    "(FLT_ERR_BAD_CONTENT, -37)"},
         FailureCase{
             "NegativeWidth", "#define n_width -8\n#define n_height 2\nstatic char n_bits[] = { 0, 0 };\n",
             "info",
@@ -187,6 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"DecodeUnknownOutput", {"decode", "a.xbm", "a.gif"}},
                       UsageCase{"InvertOutsideEncode", {"--invert", "decode", "a.xbm", "a.pbm"}},
                       UsageCase{"UnknownOption", {"--frobnicate", "info", "a.xbm"}},
+                      UsageCase{"ShowWithoutFiles", {"show", "--ascii"}},
+                      UsageCase{"AsciiOutsideShow", {"info", "--ascii", "a.xbm"}},
+                      UsageCase{"FormatOutsideInfo", {"show", "--format=tsv", "a.xbm"}},
+                      UsageCase{"UnknownFormat", {"info", "--format=xml", "a.xbm"}},
+                      UsageCase{"FormatWithoutName", {"info", "a.xbm", "--format"}},
                       UsageCase{"ModuleWithoutPath", {"info", "a.xbm", "--module"}}),
     [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.label); });
 
@@ -195,7 +200,8 @@ TEST(Usage, HelpAndVersionSucceedOnStandardOutput)
     const RunResult help = runTool({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: xbmtool", 0), 0u) << help.out;
-    for (const char *word : {"info FILE", "decode IN.xbm OUT", "encode [--invert] IN OUT", "--module PATH"})
+    for (const char *word : {"info [--format=tsv] FILE", "decode IN.xbm OUT", "encode [--invert] IN OUT",
+                             "show [--ascii] FILE", "--module PATH"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
 

@@ -24,9 +24,13 @@ foreach(path
     ${INCLUDEDIR}/xbmflt/host/host_records.h
     ${INCLUDEDIR}/xbmflt/entry/flt_entry.h
     ${INCLUDEDIR}/xbmflt/kernel/host_palettes.h
+    ${INCLUDEDIR}/xbmflt/kernel/host_write_buffering.h
     ${LIBDIR}/cmake/xbmflt/xbmfltConfig.cmake
     ${LIBDIR}/cmake/xbmflt/xbmfltConfigVersion.cmake
-    ${LIBDIR}/pkgconfig/xbmflt.pc)
+    ${LIBDIR}/pkgconfig/xbmflt.pc
+    ${MANDIR}/man1/xbmtool.1
+    ${COMPLETIONDIR}/xbmtool
+    ${DOCDIR}/LICENSE)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()

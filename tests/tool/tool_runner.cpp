@@ -25,7 +25,7 @@ ToolUnderTest &selected()
 bool dropped(const char *entry)
 {
     return std::strncmp(entry, "XBMTOOL_MODULE=", 15) == 0 ||
-           std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
+           std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0 || std::strncmp(entry, "COLUMNS=", 8) == 0;
 }
 
 } // namespace
@@ -49,6 +49,18 @@ void selectInstalledTool(bool installed)
     t.sourceDir = XBMTOOL_SOURCE_DIR;
 }
 
+std::vector<std::string> toolEnvironment(const std::vector<std::pair<std::string, std::string>> &extra)
+{
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        if (!dropped(*entry))
+            environment.emplace_back(*entry);
+    }
+    for (const auto &[name, value] : extra)
+        environment.push_back(name + "=" + value);
+    return environment;
+}
+
 RunResult runTool(const std::vector<std::string> &args,
                   const std::vector<std::pair<std::string, std::string>> &extraEnvironment)
 {
@@ -56,13 +68,7 @@ RunResult runTool(const std::vector<std::string> &args,
     const std::string outPath = capture.file("stdout");
     const std::string errPath = capture.file("stderr");
 
-    std::vector<std::string> environment;
-    for (char **entry = environ; *entry != nullptr; ++entry) {
-        if (!dropped(*entry))
-            environment.emplace_back(*entry);
-    }
-    for (const auto &[name, value] : extraEnvironment)
-        environment.push_back(name + "=" + value);
+    std::vector<std::string> environment = toolEnvironment(extraEnvironment);
 
     std::vector<char *> argv;
     const std::string &tool = toolUnderTest().tool;

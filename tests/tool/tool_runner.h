@@ -23,8 +23,11 @@ struct RunResult {
     std::string err;
 };
 
-// Runs xbmtool with args, in an environment without XBMTOOL_MODULE or
-// LD_LIBRARY_PATH, plus the extra variables given.
+// This process's environment without XBMTOOL_MODULE, LD_LIBRARY_PATH or
+// COLUMNS, plus the extra variables given: what xbmtool runs in.
+std::vector<std::string> toolEnvironment(const std::vector<std::pair<std::string, std::string>> &extra);
+
+// Runs xbmtool with args in toolEnvironment(extraEnvironment).
 RunResult runTool(const std::vector<std::string> &args,
                   const std::vector<std::pair<std::string, std::string>> &extraEnvironment = {});
 

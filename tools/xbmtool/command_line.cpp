@@ -20,6 +20,14 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
             line.version = true;
         } else if (argument == "--invert") {
             line.invert = true;
+        } else if (argument == "--ascii") {
+            line.ascii = true;
+        } else if (argument == "--format" || argument.rfind("--format=", 0) == 0) {
+            line.format = argument == "--format" ? (i + 1 < argc ? argv[++i] : "") : argument.substr(9);
+            if (line.format.empty()) {
+                usageError = "--format needs a name: text or tsv";
+                return false;
+            }
         } else if (argument == "--module" || argument.rfind("--module=", 0) == 0) {
             if (argument == "--module")
                 line.modulePath = i + 1 < argc ? argv[++i] : "";
@@ -43,7 +51,8 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
         usageError = "no command given";
         return false;
     }
-    if (line.command != "info" && line.command != "decode" && line.command != "encode") {
+    const bool takesFiles = line.command == "info" || line.command == "show";
+    if (!takesFiles && line.command != "decode" && line.command != "encode") {
         usageError = "unknown command " + line.command;
         return false;
     }
@@ -51,11 +60,19 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
         usageError = "--invert applies to encode only";
         return false;
     }
-    if (line.command == "info" && line.operands.empty()) {
-        usageError = "info needs at least one FILE";
+    if (line.ascii && line.command != "show") {
+        usageError = "--ascii applies to show only";
         return false;
     }
-    if (line.command != "info" && line.operands.size() != 2) {
+    if (!line.format.empty() && line.command != "info") {
+        usageError = "--format applies to info only";
+        return false;
+    }
+    if (takesFiles && line.operands.empty()) {
+        usageError = line.command + " needs at least one FILE";
+        return false;
+    }
+    if (!takesFiles && line.operands.size() != 2) {
         usageError = line.command + " needs IN and OUT";
         return false;
     }

@@ -9,7 +9,9 @@ struct CommandLine {
     std::string command;
     std::vector<std::string> operands;
     std::string modulePath; // --module PATH; empty for the default search
+    std::string format;     // info --format NAME; empty for the default
     bool invert = false;
+    bool ascii = false;
     bool help = false;
     bool version = false;
 };

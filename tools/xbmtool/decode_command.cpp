@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "common/xbm_status.h"
+#include "diagnosis.h"
 #include "host/host_records.h"
 #include "image_limits.h"
 #include "kernel/host_palettes.h"
@@ -110,7 +111,7 @@ bool loadInto(const FilterModule &module, const std::string &in, const XbmFacts 
 
     const int32_t status = module.loadImage(&request);
     if (status != FLT_SUCCESS) {
-        failure = context.failed ? context.failure : statusFailure(in, status);
+        failure = context.failed ? context.failure : explainLoadFailure(in, status);
         return false;
     }
     if (context.nextRow != facts.height) {

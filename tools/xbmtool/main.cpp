@@ -18,8 +18,13 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "Reads and writes XBM (X BitMap) images through the libxbmflt filter module.\n"
                      "\n"
                      "Commands:\n"
-                     "  info FILE...                one line per XBM file: size, bits per pixel and\n"
-                     "                              uncompressed size, or why it cannot be used\n"
+                     "  info [--format=tsv] FILE... one line per XBM file: size, bits per pixel and\n"
+                     "                              uncompressed size, or why it cannot be used;\n"
+                     "                              --format=tsv gives tab-separated fields instead:\n"
+                     "                              file, width, height, element size (8 or 16),\n"
+                     "                              status (FLT_SUCCESS, or the failure's status name\n"
+                     "                              with the size fields empty); \\t \\r \\n \\\\ stand\n"
+                     "                              for tab, CR, LF and \\ in the file name\n"
                      "  decode IN.xbm OUT           write IN as OUT: binary PBM (P4) when OUT ends in\n"
                      "                              .pbm, 1-bit greyscale PNG when it ends in .png;\n"
                      "                              '-' writes PBM to standard output\n"
@@ -27,6 +32,13 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "                              text in OUT; PNG colours are composited on white\n"
                      "                              and thresholded at mid-grey; --invert writes the\n"
                      "                              complement\n"
+                     "  show [--ascii] FILE...      draw each XBM image on the terminal under a line\n"
+                     "                              with its name and size: two pixel rows per line\n"
+                     "                              in half blocks, or with --ascii one row per line\n"
+                     "                              in '#' (black) and '.' (white); an image wider\n"
+                     "                              than COLUMNS, else the terminal, is scaled down\n"
+                     "                              by a whole factor k, each shown pixel black when\n"
+                     "                              any pixel of its k x k box is black\n"
                      "\n"
                      "Options:\n"
                      "  --module PATH   load this filter module; without it XBMTOOL_MODULE names\n"
@@ -67,6 +79,12 @@ int main(int argc, char **argv)
         return kExitUsage;
     }
 
+    InfoFormat infoFormat = InfoFormat::Text;
+    if (!line.format.empty() && !infoFormatFor(line.format, infoFormat)) {
+        reportUsageError("--format takes text or tsv, not " + line.format);
+        return kExitUsage;
+    }
+
     FilterModule module;
     Failure failure;
     if (!module.load(line.modulePath, failure)) {
@@ -74,7 +92,9 @@ int main(int argc, char **argv)
         return 1;
     }
     if (line.command == "info")
-        return runInfo(module, line.operands);
+        return runInfo(module, line.operands, infoFormat);
+    if (line.command == "show")
+        return runShow(module, line.operands, line.ascii);
     if (line.command == "decode")
         return runDecode(module, line.operands[0], line.operands[1], target);
     return runEncode(module, line.operands[0], line.operands[1], line.invert);

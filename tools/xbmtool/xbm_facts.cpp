@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/xbm_status.h"
+#include "diagnosis.h"
 #include "host/host_kernel.h"
 #include "host/host_records.h"
 #include "image_limits.h"
@@ -24,7 +25,7 @@ bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &
     const int32_t status = module.info(&request);
     hostClose(handle);
     if (status != FLT_SUCCESS) {
-        failure = statusFailure(path, status);
+        failure = explainInfoFailure(path, status);
         return false;
     }
     if (!checkPositiveSize(path, info.width, info.height, failure))

@@ -1,0 +1,58 @@
+# Runs ABSENT, an xbmtool whose libpng and libnetpbm sonames exist nowhere,
+# beside TOOL, the real one: what needs neither library works as with TOOL,
+# and each PNG or PBM command fails with a line that names the library it
+# could not load, leaving no output and no temporary file behind.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run expected_status)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  string(JOIN " " command ${ARGN})
+  if(NOT result STREQUAL expected_status)
+    message(FATAL_ERROR "${command}: exit status ${result}, expected ${expected_status}\n${output}${errors}")
+  endif()
+  set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+function(expect_left_alone out)
+  file(GLOB entries RELATIVE ${WORK} ${WORK}/* ${WORK}/.*)
+  list(SORT entries)
+  if(NOT entries STREQUAL "${inputs}")
+    message(FATAL_ERROR "after the failure on ${out} the folder holds '${entries}', not '${inputs}'")
+  endif()
+endfunction()
+
+# The inputs, made by the real tool.
+run(0 ${TOOL} --module ${MODULE} decode ${SAMPLE} ${WORK}/expected.pbm)
+run(0 ${TOOL} --module ${MODULE} decode ${SAMPLE} ${WORK}/image.png)
+set(inputs expected.pbm image.png)
+
+# Without the libraries: XBM in, XBM facts and PBM out.
+run(0 ${ABSENT} --version)
+run(0 ${ABSENT} --module ${MODULE} info ${SAMPLE})
+run(0 ${ABSENT} --module ${MODULE} decode ${SAMPLE} ${WORK}/decoded.pbm)
+file(READ ${WORK}/expected.pbm expected HEX)
+file(READ ${WORK}/decoded.pbm decoded HEX)
+if(NOT decoded STREQUAL expected)
+  message(FATAL_ERROR "decode without the image libraries wrote another PBM than the tool")
+endif()
+file(REMOVE ${WORK}/decoded.pbm)
+
+# The PBM reader reports through the line the tool gives any unreadable PBM.
+set(png_line "xbmtool: cannot load libxbmtool-absent-png\\.so\\.0, needed for PNG images: [^\n]+")
+set(netpbm_line "xbmtool: expected\\.pbm: [^\n]*cannot load libxbmtool-absent-netpbm\\.so\\.0, needed to read PBM images: [^\n]+")
+foreach(case
+    "decode;${SAMPLE};out.png;${png_line}"
+    "encode;image.png;out.xbm;${png_line}"
+    "encode;expected.pbm;out.xbm;${netpbm_line}")
+  list(GET case 0 command)
+  list(GET case 1 in)
+  list(GET case 2 out)
+  list(GET case 3 line)
+  run(1 ${ABSENT} --module ${MODULE} ${command} ${in} ${out})
+  if(NOT errors MATCHES "(^|\n)${line}\n")
+    message(FATAL_ERROR "${command} ${in} ${out}: stderr does not name the missing library:\n${errors}")
+  endif()
+  expect_left_alone(${out})
+endforeach()

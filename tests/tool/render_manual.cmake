@@ -1,0 +1,61 @@
+# Renders the installed manual page PAGE as `groff -ww -z` and `man -l` do,
+# with every groff warning on, and fails on any warning. Then checks that
+# the page names every command and option that TOOL's --help lists.
+foreach(program groff man)
+  find_program(${program}_path ${program})
+  if(NOT ${program}_path)
+    message(FATAL_ERROR "${program} not found: install groff-base and man-db (scripts/deps/tool.txt)")
+  endif()
+endforeach()
+if(NOT EXISTS ${PAGE})
+  message(FATAL_ERROR "no manual page at ${PAGE}")
+endif()
+
+execute_process(COMMAND ${groff_path} -ww -z -man ${PAGE}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE warnings)
+if(NOT result EQUAL 0 OR NOT "${output}${warnings}" STREQUAL "")
+  message(FATAL_ERROR "groff -ww -z -man ${PAGE} (${result}):\n${output}${warnings}")
+endif()
+
+# man formats for the terminal it finds: plain ASCII and UTF-8 both.
+foreach(locale C C.UTF-8)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=${locale} MANWIDTH=80 MANPAGER=cat PAGER=cat
+      ${man_path} --warnings=w -l ${PAGE}
+    RESULT_VARIABLE result OUTPUT_VARIABLE rendered ERROR_VARIABLE warnings)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "man -l ${PAGE} in ${locale} (${result}):\n${warnings}")
+  endif()
+  if(NOT rendered MATCHES "xbmtool - read, write and show XBM")
+    message(FATAL_ERROR "man -l ${PAGE} in ${locale} rendered no NAME line:\n${rendered}")
+  endif()
+endforeach()
+
+# The page must keep up with the tool: every option and command of --help.
+execute_process(COMMAND ${TOOL} --help RESULT_VARIABLE result OUTPUT_VARIABLE help)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TOOL} --help failed (${result})")
+endif()
+string(REGEX MATCHALL "--[a-z][a-z-]*" options "${help}")
+string(REGEX MATCH "Commands:\n(.*)\n\n" commands_block "${help}")
+string(REGEX MATCHALL "\n  [a-z]+ " commands "\n${CMAKE_MATCH_1}")
+if(options STREQUAL "" OR commands STREQUAL "")
+  message(FATAL_ERROR "found no options or no commands in --help:\n${help}")
+endif()
+list(REMOVE_DUPLICATES options)
+foreach(command IN LISTS commands)
+  string(STRIP "${command}" command)
+  # Each command has its own entry under COMMANDS.
+  if(NOT rendered MATCHES "\n       ${command} ")
+    message(FATAL_ERROR "the manual page has no entry for the command '${command}' of --help")
+  endif()
+endforeach()
+foreach(option IN LISTS options)
+  string(FIND "${rendered}" "${option}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the manual page never names the option '${option}' of --help")
+  endif()
+endforeach()
+list(LENGTH commands command_count)
+list(LENGTH options option_count)
+message(STATUS "${PAGE}: no warnings; ${command_count} commands and ${option_count} options of --help described")

@@ -1,0 +1,20 @@
+// Loading an XBM file's rows through fltLoad into a RowSink: each row as
+// the module delivers it, turned by the palette it gave into 1-bit rows
+// with a set bit black and the padding bits clear.
+#ifndef XBMTOOL_ROW_LOADER_H
+#define XBMTOOL_ROW_LOADER_H
+
+#include <string>
+
+#include "failure.h"
+#include "filter_module.h"
+#include "row_sink.h"
+#include "xbm_facts.h"
+
+// Begins sink with the size in facts (from describeXbm), hands it every
+// row, and finishes it. A failure of the module's own is explained from
+// the file (diagnosis.h).
+bool loadRowsInto(const FilterModule &module, const std::string &path, const XbmFacts &facts, RowSink &sink,
+                  Failure &failure);
+
+#endif
