@@ -73,7 +73,7 @@ void writePbm(const std::string &path, int32_t width, int32_t height, uint64_t s
     FILE *file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         throw std::runtime_error("cannot create " + path);
-    std::fprintf(file, "P4\n%d %d\n", width, height);
+    std::fprintf(file, "P4\n%d %d\n", width, height); // pbmSize counts these bytes
     const int32_t rowBytes = (width + 7) / 8;
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     for (int32_t y = 0; y < height; ++y) {
@@ -82,6 +82,12 @@ void writePbm(const std::string &path, int32_t width, int32_t height, uint64_t s
     }
     if (std::fclose(file) != 0)
         throw std::runtime_error("cannot write " + path);
+}
+
+uint64_t pbmSize(int32_t width, int32_t height)
+{
+    const std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    return header.size() + static_cast<uint64_t>((width + 7) / 8) * static_cast<uint64_t>(height);
 }
 
 void pbmToXbm(const std::string &pbmPath, const std::string &xbmPath, bool shortValues)
@@ -101,6 +107,12 @@ uint64_t fileSize(const std::string &path)
     if (stat(path.c_str(), &st) != 0)
         throw std::runtime_error("cannot stat " + path);
     return static_cast<uint64_t>(st.st_size);
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace bench

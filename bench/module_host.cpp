@@ -8,6 +8,7 @@
 
 #include "common/xbm_status.h"
 #include "inputs.h"
+#include "kernel/host_write_buffering.h"
 
 namespace bench {
 namespace {
@@ -66,11 +67,31 @@ FilterModule openFilterModule(const std::string &path)
     module.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module.library == nullptr)
         throw std::runtime_error("cannot load " + path + ": " + dlerror());
+    module.info = reinterpret_cast<FltInfoFunction>(dlsym(module.library, "fltInfo"));
     module.load = reinterpret_cast<FltLoadFunction>(dlsym(module.library, "fltLoad"));
     module.save = reinterpret_cast<FltSaveFunction>(dlsym(module.library, "fltSave"));
-    if (module.load == nullptr || module.save == nullptr)
-        throw std::runtime_error(path + " lacks fltLoad or fltSave");
+    if (module.info == nullptr || module.load == nullptr || module.save == nullptr)
+        throw std::runtime_error(path + " lacks fltInfo, fltLoad or fltSave");
     return module;
+}
+
+InfoOutcome infoXbm(const FilterModule &module, const std::string &path)
+{
+    InfoOutcome outcome;
+    const int32_t handle = hostOpen(path.c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    if (handle < 0) {
+        outcome.status = FLT_ERR_OPEN;
+        return outcome;
+    }
+    FileInfo info{};
+    InfoRequest request{};
+    request.fileHandle = handle;
+    request.fileInfo = &info;
+    outcome.status = module.info(&request);
+    hostClose(handle);
+    outcome.width = info.width;
+    outcome.height = info.height;
+    return outcome;
 }
 
 LoadOutcome loadXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height)
@@ -93,7 +114,7 @@ LoadOutcome loadXbm(const FilterModule &module, const std::string &path, int32_t
 }
 
 int32_t saveXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height,
-                const RowSource &source)
+                const RowSource &source, uint32_t writeBufferBytes)
 {
     SaveContext context;
     context.prepared.width = width;
@@ -114,7 +135,12 @@ int32_t saveXbm(const FilterModule &module, const std::string &path, int32_t wid
     request.prepare = prepareCopy;
     request.finish = finishCopy;
     request.getRow = getRow;
-    return module.save(&request);
+    hostBufferWrites(writeBufferBytes);
+    int32_t status = module.save(&request);
+    int32_t error = 0;
+    if (hostTakeWriteFailure(&error) != 0 && status == FLT_SUCCESS)
+        status = FLT_ERR_WRITE;
+    return status;
 }
 
 } // namespace bench

@@ -1,5 +1,6 @@
 // A minimal host for the built module: loads it with dlopen and drives
-// fltLoad and fltSave through the POSIX host kernel it links.
+// fltInfo, fltLoad and fltSave through the POSIX host kernel it links, with
+// the kernel's write buffering on for saves, as xbmtool has it.
 #ifndef BENCH_MODULE_HOST_H
 #define BENCH_MODULE_HOST_H
 
@@ -13,6 +14,7 @@ namespace bench {
 
 struct FilterModule {
     void *library = nullptr;
+    FltInfoFunction info = nullptr;
     FltLoadFunction load = nullptr;
     FltSaveFunction save = nullptr;
 };
@@ -26,6 +28,15 @@ struct LoadOutcome {
     uint64_t checksum = 0; // foldRow over every delivered row
 };
 
+struct InfoOutcome {
+    int32_t status = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Opens path through the kernel, asks fltInfo about it and closes it.
+InfoOutcome infoXbm(const FilterModule &module, const std::string &path);
+
 // Loads path into a width x height bitmap; each row goes to a callback that
 // folds it into a checksum.
 LoadOutcome loadXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height);
@@ -33,9 +44,15 @@ LoadOutcome loadXbm(const FilterModule &module, const std::string &path, int32_t
 // Fills row (rowBytes bytes, most significant bit first) with row index.
 using RowSource = std::function<void(int32_t index, uint8_t *row)>;
 
-// Saves a width x height image whose rows come from source.
+// The write buffer saves use unless told otherwise (see --write-buffer).
+constexpr uint32_t kDefaultWriteBuffer = 1024 * 1024;
+
+// Saves a width x height image whose rows come from source, with the
+// kernel buffering writes in writeBufferBytes (0: unbuffered). A write
+// failure the kernel kept past fltSave's own checks (the last flush, in
+// hostClose) makes the result FLT_ERR_WRITE even when fltSave succeeded.
 int32_t saveXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height,
-                const RowSource &source);
+                const RowSource &source, uint32_t writeBufferBytes = kDefaultWriteBuffer);
 
 } // namespace bench
 

@@ -11,6 +11,7 @@
 #include "common/xbm_status.h"
 #include "inputs.h"
 #include "module_host.h"
+#include "small_files.h"
 #include "x11_peer.h"
 
 namespace bench {
@@ -62,15 +63,19 @@ int runOperation(const std::vector<std::string> &args)
     }
     if (operation == "XReadBitmapFileData" && args.size() == 2)
         return x11ReadBitmapFile(args[1], false).status == 0 ? 0 : 1;
-    if (operation == "fltSave" && args.size() == 6) {
+    if (operation == "fltSave" && args.size() == 7) {
         // Rows are generated as they are asked for: the host holds no image.
         const FilterModule module = openFilterModule(args[1]);
         const int32_t width = number(args[3]);
         const uint64_t seed = std::strtoull(args[5].c_str(), nullptr, 10);
+        const auto writeBuffer = static_cast<uint32_t>(std::strtoul(args[6].c_str(), nullptr, 10));
         const int32_t rowBytes = (width + 7) / 8;
         const RowSource rows = [&](int32_t index, uint8_t *row) { fillRow(seed, index, row, rowBytes); };
-        return saveXbm(module, args[2], width, number(args[4]), rows) == FLT_SUCCESS ? 0 : 1;
+        return saveXbm(module, args[2], width, number(args[4]), rows, writeBuffer) == FLT_SUCCESS ? 0 : 1;
     }
+    if (operation == "smallFiles" && args.size() >= 3)
+        return smallFilesOperation(args[1], number(args[2]),
+                                   std::vector<std::string>(args.begin() + 3, args.end()));
     if (operation == "XWriteBitmapFile" && args.size() == 5) {
         X11Writer writer;
         writer.prepare(number(args[2]), number(args[3]), std::strtoull(args[4].c_str(), nullptr, 10));
@@ -90,7 +95,8 @@ int runPeakOperation(const std::vector<std::string> &args)
         if (args.size() < 3)
             return 2;
         const std::string output = args[1] == "-" ? std::string() : args[1];
-        const ChildResult child = runChild(std::vector<std::string>(args.begin() + 2, args.end()), "", output);
+        const ChildResult child =
+            runChild(std::vector<std::string>(args.begin() + 2, args.end()), "", output);
         if (!child.ok())
             return 1;
         std::fprintf(stderr, "%ld\n", child.peakRssKiB);

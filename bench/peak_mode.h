@@ -1,5 +1,6 @@
-// One operation per fresh process, so that its peak resident size is its
-// own: the benchmark re-runs itself as "xbm_bench --peak OPERATION ...".
+// One operation per fresh process, so that its peak resident size (or,
+// under strace, its system calls) is its own: the benchmark re-runs itself
+// as "xbm_bench --peak OPERATION ...".
 #ifndef BENCH_PEAK_MODE_H
 #define BENCH_PEAK_MODE_H
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the benchmark (Release) and runs it with an Xvfb display for
-# libX11's XWriteBitmapFile. Without Xvfb the benchmark times libX11's text
-# through stdio instead and says so.
+# Builds the benchmark (Release, with the module and xbmtool) and runs it
+# with an Xvfb display for libX11's XWriteBitmapFile. Without Xvfb the
+# benchmark times libX11's text through stdio instead and says so; without
+# hyperfine, strace or Pillow (scripts/deps/bench.txt) their rows are left
+# out and their targets say "not run".
 #   bench/run_bench.sh [build dir] [xbm_bench arguments]
+# e.g. bench/run_bench.sh build-bench --benchmark_filter='^save/' --write-buffer=262144
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}

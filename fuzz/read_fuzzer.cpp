@@ -1,6 +1,8 @@
 // The read path: arbitrary bytes as a file. First the whole input as pixel
-// array text: the row reader must read the rows the plain value-by-value
-// reading gives. Then fltInfo; the header reader alone must agree with it;
+// array text, and then lines of usual values that the input's bytes fill
+// and spoil: the row reader, with narrow and with wide vectors, must read
+// the rows the plain value-by-value reading gives. Then fltInfo; the header
+// reader alone must agree with it;
 // then fltLoad with the reported size (height clamped so that a run stays
 // small) and with a width and height taken from the input, each checked
 // against what fltInfo said.
@@ -16,6 +18,7 @@
 #include "host_calls.h"
 #include "memory_kernel.h"
 #include "plain_row_reader.h"
+#include "read/run_vectors.h"
 #include "read/xbm_read.h"
 
 namespace {
@@ -100,35 +103,81 @@ hostcalls::LoadResult checkedLoad(const std::string &bytes, int32_t width, int32
     return got;
 }
 
-// Row after row from offset 0, on two handles: xbmReadRow and the plain
-// reading must agree on every status, row and position.
+// Row after row from offset 0, on a handle for each reading: xbmReadRow
+// with either vectors and the plain reading must agree on every status,
+// row and position.
 void checkRowsAgree(const std::string &bytes, int32_t width, bool wide)
 {
     freshKernel(bytes);
-    const int32_t quick = hostOpen(kPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    const XbmRunVectors kVectors[] = {XbmRunVectors::narrow, XbmRunVectors::wide};
+    int32_t quick[2];
+    for (int32_t &handle : quick)
+        handle = hostOpen(kPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     const int32_t plain = hostOpen(kPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
-    require(quick >= 0 && plain >= 0, "the in-memory file cannot be opened");
+    require(quick[0] >= 0 && quick[1] >= 0 && plain >= 0, "the in-memory file cannot be opened");
     XbmHeader header{};
     header.width = width;
     const int32_t rowBytes = xbmRowBytes(width);
     const std::string what = "rows of width " + std::to_string(width) + (wide ? ", 16-bit" : ", 8-bit");
-    for (int32_t i = 0; i < kMaxRows; ++i) {
-        std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    bool reading = true;
+    for (int32_t i = 0; reading && i < kMaxRows; ++i) {
         std::vector<uint8_t> reference;
-        const int32_t status = xbmReadRow(quick, &header, row.data(), rowBytes, wide ? 0 : 1);
         const int32_t plainStatus = plainrows::readRow(plain, rowBytes, wide, &reference);
-        const std::string where = what + ", row " + std::to_string(i) + ": ";
-        require(status == plainStatus,
-                where + statusText(status) + " where the plain reading gives " + statusText(plainStatus));
-        if (status != FLT_SUCCESS)
-            break;
-        require(row == reference, where + "the row differs from the plain reading");
-        require(memkernel::position(quick) == memkernel::position(plain),
-                where + "the position differs from the plain reading's");
+        for (int k = 0; k < 2; ++k) {
+            std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+            const int32_t status =
+                xbmReadRowWith(quick[k], &header, row.data(), rowBytes, wide ? 0 : 1, kVectors[k]);
+            const std::string where =
+                what + (k == 0 ? ", narrow" : ", wide") + " vectors, row " + std::to_string(i) + ": ";
+            require(status == plainStatus,
+                    where + statusText(status) + " where the plain reading gives " + statusText(plainStatus));
+            if (status != FLT_SUCCESS) {
+                reading = false;
+                continue;
+            }
+            require(row == reference, where + "the row differs from the plain reading");
+            require(memkernel::position(quick[k]) == memkernel::position(plain),
+                    where + "the position differs from the plain reading's");
+        }
     }
-    hostClose(quick);
+    for (int32_t handle : quick)
+        hostClose(handle);
     hostClose(plain);
     fuzzchecks::requireKernelClean("the row reader");
+}
+
+// Lines of usual values, as many and as long as the input's first bytes
+// say, with hex digits from the input; then up to seven faults, each three
+// bytes from the input's end: a place in the text and the byte to put
+// there. The wide and narrow runs meet faults in every place of a block
+// without the fuzzer having to find long runs of its own.
+std::string spoiledUsualLines(const uint8_t *data, size_t size)
+{
+    static const char kDigits[] = "0123456789abcdefABCDEF";
+    if (size < 4)
+        return std::string();
+    const bool wide = (data[0] & 1) != 0;
+    const int perLine = 1 + data[1] % (wide ? 36 : 51);
+    const int lines = 1 + data[2] % 4;
+    size_t at = 3;
+    auto next = [&]() { return data[at++ % size]; };
+    std::string text;
+    for (int line = 0; line < lines; ++line) {
+        text += " ";
+        for (int v = 0; v < perLine; ++v) {
+            text += next() % 8 == 0 ? "0X" : "0x";
+            for (int d = 0; d < (wide ? 4 : 2); ++d)
+                text += kDigits[next() % 22];
+            text += ",";
+        }
+        text += "\n";
+    }
+    const size_t faults = data[2] / 4 % 8;
+    for (size_t f = 0; f < faults && 3 * (f + 1) + 3 <= size; ++f) {
+        const uint8_t *fault = data + size - 3 * (f + 1);
+        text[(fault[0] | static_cast<size_t>(fault[1]) << 8) % text.size()] = static_cast<char>(fault[2]);
+    }
+    return text;
 }
 
 bool isPrefixOf(const hostcalls::Rows &a, const hostcalls::Rows &b)
@@ -150,6 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t first = size > 0 ? data[0] : 0;
     for (bool wide : {false, true})
         checkRowsAgree(bytes, 1 + first % 96, wide);
+    const std::string usual = spoiledUsualLines(data, size);
+    if (!usual.empty()) {
+        const uint8_t last = data[size - 1];
+        checkRowsAgree(usual, 1 + last % 800, (data[0] & 1) != 0);
+    }
     const Verdict verdict = judge(bytes);
     fuzzchecks::requireKnownStatus(verdict.headerStatus, "xbmReadHeader");
     require(verdict.headerStatus == FLT_SUCCESS || verdict.headerStatus == FLT_ERR_BAD_CONTENT ||

@@ -1,14 +1,17 @@
 // The write path: width, height, orientations, colour byte, path and row
-// bytes from the input. fltSave; when it succeeds, fltInfo and fltLoad of
-// what it wrote must give back the size and the rows, in the order and
-// count the save used.
+// bytes from the input. First each row through the row writer with either
+// staging: the pieces and bytes must be the same. Then fltSave; when it
+// succeeds, fltInfo and fltLoad of what it wrote must give back the size and
+// the rows, in the order and count the save used.
 #include <string>
+#include <vector>
 
 #include "common/xbm_header.h"
 #include "common/xbm_status.h"
 #include "fuzz_checks.h"
 #include "host_calls.h"
 #include "memory_kernel.h"
+#include "write/row_staging.h"
 
 namespace {
 
@@ -47,6 +50,50 @@ class Input {
     size_t at_ = 0;
 };
 
+// One row written on a fresh kernel: the status, the count of each
+// hostWrite and the text.
+struct WrittenRow {
+    int32_t status;
+    std::vector<uint32_t> writeCounts;
+    std::string text;
+};
+
+WrittenRow writeRow(const XbmHeader &header, const std::vector<uint8_t> &row, bool last, XbmStaging staging)
+{
+    memkernel::reset();
+    const int32_t handle = hostOpen("row.xbm", HOST_OPEN_WRITE_FLAGS, HOST_OPEN_WRITE_MODE);
+    require(handle >= 0, "the in-memory file cannot be created");
+    WrittenRow written{};
+    written.status = xbmWriteRowStaged(handle, &header, row.data(), static_cast<int32_t>(row.size()),
+                                       last ? 1 : 0, staging);
+    hostClose(handle);
+    fuzzchecks::requireKernelClean("xbmWriteRowStaged");
+    written.writeCounts = memkernel::stats().writeCounts;
+    written.text = memkernel::fileContents("row.xbm");
+    return written;
+}
+
+void checkStagingsAgree(const hostcalls::SaveImage &image)
+{
+    XbmHeader header{};
+    header.width = image.width;
+    header.invert = image.colourByte & 1;
+    const int32_t rowBytes = xbmRowBytes(image.width);
+    for (size_t r = 0; r < image.rows.size(); ++r) {
+        // A row the input ran short of is zero bytes, as the save reads it.
+        std::vector<uint8_t> row = image.rows[r];
+        if (rowBytes > 0 && row.size() < static_cast<size_t>(rowBytes))
+            row.resize(static_cast<size_t>(rowBytes), 0);
+        const bool last = r + 1 == image.rows.size();
+        const WrittenRow table = writeRow(header, row, last, XbmStaging::table);
+        const WrittenRow ssse3 = writeRow(header, row, last, XbmStaging::ssse3);
+        const std::string what = "row " + std::to_string(r) + " of width " + std::to_string(image.width);
+        require(table.status == ssse3.status, what + ": the stagings return different statuses");
+        require(table.writeCounts == ssse3.writeCounts, what + ": the stagings write different pieces");
+        require(table.text == ssse3.text, what + ": the stagings write different text");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -75,6 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::string row = in.text(static_cast<size_t>(rowBytes));
         image.rows.emplace_back(row.begin(), row.end());
     }
+
+    checkStagingsAgree(image);
 
     memkernel::reset();
     const hostcalls::SaveResult saved = hostcalls::save(path, image);

@@ -90,13 +90,13 @@ int32_t findSpecial(const char *text, int32_t from, int32_t got, int32_t /* size
 
 } // namespace
 
-int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineStart)
+int32_t xbmReadLineSpan(int32_t handle, char *buffer, int32_t size, XbmLineSpan *span)
 {
     buffer[size - 1] = '\0';
     const int32_t start = hostSeek(handle, 0, HOST_SEEK_CUR);
     if (start < 0)
         return FLT_ERR_SEEK;
-    *lineStart = start;
+    span->start = start;
 
     const int32_t chunk = size - 1;
     const int32_t got = hostRead(handle, buffer, static_cast<uint32_t>(chunk));
@@ -126,6 +126,7 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineSta
             buffer[i++] = ' ';
         } else if (byte == '\r' || byte == '\n') {
             buffer[i] = '\0';
+            span->length = i;
             consumed = i + 1;
         } else {
             return FLT_ERR_BAD_CONTENT;
@@ -143,9 +144,11 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineSta
                 return FLT_ERR_BAD_CONTENT;
             buffer[lastComma + 1] = '\0';
             consumed = lastComma + 1;
+            span->length = consumed;
         } else {
             buffer[got] = '\0';
             consumed = got;
+            span->length = consumed;
         }
     }
 
@@ -153,4 +156,12 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineSta
     if (next > INT32_MAX || hostSeek(handle, static_cast<int32_t>(next), HOST_SEEK_SET) < 0)
         return FLT_ERR_SEEK;
     return FLT_SUCCESS;
+}
+
+int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineStart)
+{
+    XbmLineSpan span{};
+    const int32_t status = xbmReadLineSpan(handle, buffer, size, &span);
+    *lineStart = span.start;
+    return status;
 }

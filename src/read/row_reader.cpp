@@ -2,8 +2,9 @@
 
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
-#include "read/xbm_digits.h"
+#include "read/run_vectors.h"
 #include "read/usual_values.h"
+#include "read/xbm_digits.h"
 #include "read/xbm_read.h"
 
 namespace {
@@ -89,10 +90,20 @@ bool passComma(Cursor *cursor, const char *from)
     return true;
 }
 
-} // namespace
+// Reads the run of usual values at text, the wide way when the rest of the
+// line is long enough for it to pay.
+const char *readRun(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes,
+                    bool sixteenBit, XbmRunVectors vectors)
+{
+    if (vectors == XbmRunVectors::wide && length >= kWideRunLength)
+        return sixteenBit ? xbmReadUsualRunWide16(text, length, row, c, rowBytes)
+                          : xbmReadUsualRunWide8(text, length, row, c, rowBytes);
+    return sixteenBit ? xbmReadUsualRun16(text, length, row, c, rowBytes)
+                      : xbmReadUsualRun8(text, length, row, c, rowBytes);
+}
 
-int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes,
-                   uint8_t elementType)
+int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes, uint8_t elementType,
+                XbmRunVectors vectors)
 {
     if (rowBytes != xbmRowBytes(header->width))
         return FLT_ERR_BAD_BUFFER;
@@ -100,20 +111,25 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
         return FLT_SUCCESS;
     memset(row, 0, static_cast<size_t>(rowBytes));
 
-    const bool wide = elementType == 0;
+    const bool sixteenBit = elementType == 0;
+    const int32_t usualLength = sixteenBit ? kUsualLength16 : kUsualLength8;
     // Runs of usual values look a few bytes past the line's NUL, into the
     // zeroed tail at the furthest.
     char line[XBM_LINE_BUFFER_SIZE + kUsualLookAhead];
     memset(line, 0, sizeof line);
     int32_t lineStart = 0;
+    const char *lineEnd = line; // the line's NUL
     Cursor cursor{line, true};
     bool commaAfterLast = false;
 
     for (int32_t c = 0; c < rowBytes;) {
         if (cursor.needLine) {
-            const int32_t status = xbmReadLine(handle, line, XBM_LINE_BUFFER_SIZE, &lineStart);
+            XbmLineSpan span{};
+            const int32_t status = xbmReadLineSpan(handle, line, XBM_LINE_BUFFER_SIZE, &span);
             if (status != FLT_SUCCESS)
                 return status;
+            lineStart = span.start;
+            lineEnd = line + span.length;
             cursor = Cursor{line, false};
         }
 
@@ -126,12 +142,14 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
             continue;
         }
 
-        if (*p == '0') {
-            const char *after = wide ? xbmReadUsualRun16(p, row, &c, rowBytes)
-                                     : xbmReadUsualRun8(p, row, &c, rowBytes);
+        // A run is worth its set-up only when a second value follows the
+        // first at once; in "0x00, 0x00," each value stands alone.
+        if (*p == '0' && p[usualLength] == '0') {
+            const auto length = static_cast<int32_t>(lineEnd - p);
+            const char *after = readRun(p, length, row, &c, rowBytes, sixteenBit, vectors);
             if (after != p) {
                 // A run mostly ends with its line.
-                cursor = Cursor{after, *after == '\0'};
+                cursor = Cursor{after, after == lineEnd};
                 commaAfterLast = true;
                 continue;
             }
@@ -150,7 +168,7 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
             continue;
         }
 
-        if (wide) {
+        if (sixteenBit) {
             row[c] = reverseBits8(bits);
             if (c + 1 < rowBytes)
                 row[c + 1] = reverseBits8(bits >> 8);
@@ -163,7 +181,7 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
         // one the next value comes from a new line; after the row's last
         // value that is the next row's business.
         commaAfterLast = passComma(&cursor, end);
-        c += wide ? 2 : 1;
+        c += sixteenBit ? 2 : 1;
     }
 
     if (commaAfterLast) {
@@ -173,4 +191,23 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_
             return FLT_ERR_SEEK;
     }
     return FLT_SUCCESS;
+}
+
+} // namespace
+
+int32_t xbmReadRowWith(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes,
+                       uint8_t elementType, XbmRunVectors vectors)
+{
+    if (vectors == XbmRunVectors::wide && xbmWidestRunVectors() != XbmRunVectors::wide)
+        vectors = XbmRunVectors::narrow;
+    return readRow(handle, header, row, rowBytes, elementType, vectors);
+}
+
+__attribute__((flatten)) int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
+                                            int32_t rowBytes, uint8_t elementType)
+{
+    // Asked on every row: the module keeps no state, and the question is a
+    // test of a bit the C runtime filled in at start-up. The row's reading
+    // is flattened in here, so that the question costs no second call.
+    return readRow(handle, header, row, rowBytes, elementType, xbmWidestRunVectors());
 }

@@ -73,16 +73,20 @@ bool framedBlock(const unsigned char *text, __m128i lowerCase, __m128i pattern, 
 
 } // namespace
 
-const char *xbmReadUsualRun8(const char *text, uint8_t *row, int32_t *c, int32_t rowBytes)
+const char *xbmReadUsualRun8(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     int32_t at = *c;
+    // No more values than the line's length holds, nor than the row takes.
+    const int32_t room = rowBytes - at;
+    const int32_t fit = length / kUsualLength8;
+    const int32_t end = at + (fit < room ? fit : room);
 #if defined(__SSE2__)
     // Three values, "0xNN,0xNN,0xNN,", in one sixteen-byte look.
     const __m128i lowerCase = _mm_setr_epi8(0, 0x20, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0x20, 0, 0, 0, 0);
     const __m128i pattern = _mm_setr_epi8('0', 'x', 0, 0, ',', '0', 'x', 0, 0, ',', '0', 'x', 0, 0, ',', 0);
     constexpr uint32_t kFrame = 0x4E73; // bytes 0, 1, 4, 5, 6, 9, 10, 11, 14
-    while (rowBytes - at >= 3 && framedBlock(p, lowerCase, pattern, kFrame)) {
+    while (end - at >= 3 && framedBlock(p, lowerCase, pattern, kFrame)) {
         const uint32_t b0 = reversedPair(p + 2);
         const uint32_t b1 = reversedPair(p + 7);
         const uint32_t b2 = reversedPair(p + 12);
@@ -95,7 +99,7 @@ const char *xbmReadUsualRun8(const char *text, uint8_t *row, int32_t *c, int32_t
         p += 15;
     }
 #endif
-    while (at < rowBytes && framed(p, 4)) {
+    while (at < end && framed(p, 4)) {
         const uint32_t bits = reversedPair(p + 2);
         if (bits >= kNotHex)
             break;
@@ -106,16 +110,22 @@ const char *xbmReadUsualRun8(const char *text, uint8_t *row, int32_t *c, int32_t
     return reinterpret_cast<const char *>(p);
 }
 
-const char *xbmReadUsualRun16(const char *text, uint8_t *row, int32_t *c, int32_t rowBytes)
+const char *xbmReadUsualRun16(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     int32_t at = *c;
+    // Values are counted in row bytes, two each. The last value of a row of
+    // odd length gives only one, which only the byte-wise loop reads.
+    const int32_t room = rowBytes - at;
+    const int32_t fit = 2 * (length / kUsualLength16);
+    const int32_t end = at + (fit < room ? fit : room);
 #if defined(__SSE2__)
+    const int32_t wholeEnd = at + (fit < room ? fit : room - room % 2);
     // Two values, "0xNNNN,0xNNNN,", in one sixteen-byte look.
     const __m128i lowerCase = _mm_setr_epi8(0, 0x20, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0);
     const __m128i pattern = _mm_setr_epi8('0', 'x', 0, 0, 0, 0, ',', '0', 'x', 0, 0, 0, 0, ',', 0, 0);
     constexpr uint32_t kFrame = 0x21C3; // bytes 0, 1, 6, 7, 8, 13
-    while (rowBytes - at >= 4 && framedBlock(p, lowerCase, pattern, kFrame)) {
+    while (wholeEnd - at >= 4 && framedBlock(p, lowerCase, pattern, kFrame)) {
         const uint32_t low0 = reversedPair(p + 4);
         const uint32_t high0 = reversedPair(p + 2);
         const uint32_t low1 = reversedPair(p + 11);
@@ -130,7 +140,7 @@ const char *xbmReadUsualRun16(const char *text, uint8_t *row, int32_t *c, int32_
         p += 14;
     }
 #endif
-    while (at < rowBytes && framed(p, 6)) {
+    while (at < end && framed(p, 6)) {
         const uint32_t low = reversedPair(p + 4);
         const uint32_t high = reversedPair(p + 2);
         if ((low | high) >= kNotHex)

@@ -7,18 +7,37 @@
 
 #include <stdint.h>
 
-// The text holds a NUL-terminated line and at least kUsualLookAhead
-// readable bytes past its NUL; runs look that far ahead at most, and stop at
-// the NUL because it is neither a digit nor a comma.
+// Lengths of the usual values' text, comma included.
+constexpr int32_t kUsualLength8 = 5;  // "0xNN,"
+constexpr int32_t kUsualLength16 = 7; // "0xNNNN,"
+
+// The text holds a line of length bytes before its NUL and at least
+// kUsualLookAhead readable bytes past that NUL. Runs take only values that
+// end before the NUL, and look at most 2 bytes past the last of them.
 constexpr int32_t kUsualLookAhead = 16;
 
-// Reads the run of usual 8-bit values at text into row[*c] onwards, one
-// byte each, bits reversed, up to rowBytes. Returns the text after the last
-// value's comma, or text itself when none stands there; *c is advanced.
-const char *xbmReadUsualRun8(const char *text, uint8_t *row, int32_t *c, int32_t rowBytes);
+// Runs in fewer bytes of line than this stay with the narrow way: setting
+// up the wide one does not pay for a few values, and short lines are most
+// of a small file.
+constexpr int32_t kWideRunLength = 60;
+
+// Reads the run of usual 8-bit values at text (length bytes before the NUL)
+// into row[*c] onwards, one byte each, bits reversed, up to rowBytes, with
+// sixteen-byte SSE2 looks (byte by byte where SSE2 is not built in).
+// Returns the text after the last value's comma, or text itself when none
+// stands there; *c is advanced.
+const char *xbmReadUsualRun8(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes);
 
 // The same for 16-bit values: each gives the byte of its low 8 bits, then,
 // within rowBytes, the byte of its high 8 bits.
-const char *xbmReadUsualRun16(const char *text, uint8_t *row, int32_t *c, int32_t rowBytes);
+const char *xbmReadUsualRun16(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes);
+
+// The same two, reading blocks of 32 bytes with AVX2 and leaving what a
+// block cannot take to the narrow way. Call them only when
+// xbmWidestRunVectors() (read/run_vectors.h) says wide.
+const char *xbmReadUsualRunWide8(const char *text, int32_t length, uint8_t *row, int32_t *c,
+                                 int32_t rowBytes);
+const char *xbmReadUsualRunWide16(const char *text, int32_t length, uint8_t *row, int32_t *c,
+                                  int32_t rowBytes);
 
 #endif

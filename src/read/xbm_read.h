@@ -22,6 +22,16 @@ constexpr int32_t XBM_LINE_BUFFER_SIZE = 256;
 // line end nor a comma. FLT_ERR_SEEK: the position could not be taken or set.
 int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size, int32_t *lineStart);
 
+// Where a line begins in the file, and its length: the index of its NUL.
+struct XbmLineSpan {
+    int32_t start;
+    int32_t length;
+};
+
+// xbmReadLine that also gives the line's length, so that a caller need not
+// search for its end. After a failure span->length may hold anything.
+int32_t xbmReadLineSpan(int32_t handle, char *buffer, int32_t size, XbmLineSpan *span);
+
 // Parses a C integer literal (optional blanks and sign; 0x hex, 0 octal or
 // decimal) in 32 bits, saturating at INT32_MIN and INT32_MAX. Without any
 // digit the result is 0 and *end is text. end may be null.

@@ -2,11 +2,12 @@
 
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
+#include "write/row_staging.h"
 #include "write/xbm_write.h"
 
 namespace {
 
-constexpr int32_t kValueLength = 7; // " 0x%02x ,"
+constexpr int32_t kValueLength = XBM_VALUE_TEXT_LENGTH; // " 0x%02x ,"
 constexpr char kClosing[] = "}; \n";
 constexpr int32_t kClosingLength = sizeof kClosing - 1;
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -44,8 +45,8 @@ bool writeAll(int32_t handle, const char *text, int32_t length)
     return length == 0 || hostWrite(handle, text, static_cast<uint32_t>(length)) == length;
 }
 
-int32_t stageRow(int32_t handle, char *stage, const uint8_t *row, uint32_t count, uint8_t mask,
-                 bool isLast)
+int32_t stageRow(int32_t handle, char *stage, const uint8_t *row, uint32_t count, uint8_t mask, bool isLast,
+                 XbmStaging staging)
 {
     int32_t used = 0;
     stage[used++] = '\n';
@@ -62,7 +63,9 @@ int32_t stageRow(int32_t handle, char *stage, const uint8_t *row, uint32_t count
         }
         const uint32_t n = count - i < fit ? count - i : fit;
         char *out = stage + used;
-        for (uint32_t k = 0; k < n; ++k, out += kValueLength)
+        // Groups of sixteen by SSSE3 where it may; the table takes the rest.
+        uint32_t k = staging == XbmStaging::ssse3 ? xbmStageValuesSsse3(out, row + i, n, mask) : 0;
+        for (out += k * kValueLength; k < n; ++k, out += kValueLength)
             memcpy(out, kValueTexts.text[row[i + k] ^ mask], kValueLength);
         used += static_cast<int32_t>(n) * kValueLength;
         i += n;
@@ -83,10 +86,8 @@ int32_t stageRow(int32_t handle, char *stage, const uint8_t *row, uint32_t count
     return writeAll(handle, stage, used) ? FLT_SUCCESS : FLT_ERR_WRITE;
 }
 
-} // namespace
-
-int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row, int32_t rowBytes,
-                    int32_t isLast)
+int32_t writeRow(int32_t handle, const XbmHeader *header, const uint8_t *row, int32_t rowBytes,
+                 int32_t isLast, XbmStaging staging)
 {
     const uint8_t mask = header->invert != 0 ? 0xFF : 0x00;
     char *stage = static_cast<char *>(hostAlloc(XBM_TEXT_BUFFER_SIZE));
@@ -98,7 +99,25 @@ int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row,
     if (rowBytes < 0 || static_cast<uint32_t>(rowBytes) < count)
         status = FLT_ERR_BAD_BUFFER;
     else
-        status = stageRow(handle, stage, row, count, mask, isLast != 0);
+        status = stageRow(handle, stage, row, count, mask, isLast != 0, staging);
     hostFree(stage);
     return status;
+}
+
+} // namespace
+
+int32_t xbmWriteRowStaged(int32_t handle, const XbmHeader *header, const uint8_t *row, int32_t rowBytes,
+                          int32_t isLast, XbmStaging staging)
+{
+    if (staging == XbmStaging::ssse3 && xbmQuickestStaging() != XbmStaging::ssse3)
+        staging = XbmStaging::table;
+    return writeRow(handle, header, row, rowBytes, isLast, staging);
+}
+
+int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row, int32_t rowBytes,
+                    int32_t isLast)
+{
+    // Asked on every call: the module keeps no state, and the question is a
+    // test of a bit the C runtime filled in at start-up.
+    return writeRow(handle, header, row, rowBytes, isLast, xbmQuickestStaging());
 }

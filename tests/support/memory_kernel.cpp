@@ -228,6 +228,7 @@ extern "C" int32_t hostWrite(int32_t handle, const void *buffer, uint32_t count)
     auto &s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     uint32_t n = count;
+    s.stats.writeCounts.push_back(count);
     if (countAndCheck(s, Service::write))
         n = count / 2;
     memkernel::OpenFile *file = lookup(s, handle);

@@ -17,11 +17,12 @@ enum class Service { open, close, read, seek, write, alloc, free, palette, count
 
 struct Stats {
     int calls[static_cast<int>(Service::count)] = {};
-    int openHandles = 0;      // opened and not yet closed
-    int liveAllocations = 0;  // hostAlloc results not yet freed
-    int badFrees = 0;         // hostFree of a pointer that is not live
-    int badHandles = 0;       // calls on a handle that is not open
+    int openHandles = 0;                        // opened and not yet closed
+    int liveAllocations = 0;                    // hostAlloc results not yet freed
+    int badFrees = 0;                           // hostFree of a pointer that is not live
+    int badHandles = 0;                         // calls on a handle that is not open
     std::vector<std::vector<uint8_t>> palettes; // entries of each hostCreatePalette
+    std::vector<uint32_t> writeCounts;          // the count asked of each hostWrite, in order
 };
 
 // Forgets every file, counter and planned fault.

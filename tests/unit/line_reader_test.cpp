@@ -65,6 +65,19 @@ TEST_P(LineReaderCases, ReturnsLinesThenFails)
 
 const std::string k255Visible(255, 'a');
 
+std::string repeated(const std::string &piece, size_t times)
+{
+    std::string text;
+    while (times-- > 0)
+        text += piece;
+    return text;
+}
+
+// 60 values of 5 bytes: the first 255 end in a comma. 50 of 6: the last
+// comma among them is byte 251.
+const std::string kRunOf5 = repeated("0x5a,", 60);
+const std::string kRunOf6 = repeated("0x5a ,", 50);
+
 INSTANTIATE_TEST_SUITE_P(
     LineReader, LineReaderCases,
     ::testing::Values(
@@ -92,11 +105,39 @@ INSTANTIATE_TEST_SUITE_P(
         // The line feed lies beyond the 255 bytes read.
         LineCase{"Full255CharactersAndLineFeed", k255Visible + "\n", {}, FLT_ERR_BAD_CONTENT},
         LineCase{"FullChunkWithoutComma", std::string(300, 'x'), {}, FLT_ERR_BAD_CONTENT},
+        LineCase{"FullChunkEndingInAComma",
+                 kRunOf5 + "\n",
+                 {kRunOf5.substr(0, 255), kRunOf5.substr(255)},
+                 FLT_ERR_BAD_CONTENT},
+        LineCase{"FullChunkCutAfterItsLastComma",
+                 kRunOf6 + "\n",
+                 {kRunOf6.substr(0, 252), kRunOf6.substr(252)},
+                 FLT_ERR_BAD_CONTENT},
         LineCase{"FullChunkOfBlanks",
                  std::string(85, ' ') + std::string(85, '\t') + std::string(85, '\n') + "0,",
                  {},
                  FLT_ERR_BAD_CONTENT}),
     [](const ::testing::TestParamInfo<LineCase> &info) { return std::string(info.param.label); });
+
+// The span reading gives the same lines, and each one's start and length.
+TEST_P(LineReaderCases, SpanGivesEachLinesStartAndLength)
+{
+    const LineCase &c = GetParam();
+    const std::vector<Line> plain = readAllLines(c.bytes);
+    const int32_t handle = memkernel::openBytes(c.bytes);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        char buffer[XBM_LINE_BUFFER_SIZE];
+        XbmLineSpan span{-1, -1};
+        ASSERT_EQ(xbmReadLineSpan(handle, buffer, XBM_LINE_BUFFER_SIZE, &span), plain[i].status)
+            << "line " << i;
+        if (plain[i].status != FLT_SUCCESS)
+            break;
+        EXPECT_EQ(buffer, plain[i].text) << "line " << i;
+        EXPECT_EQ(span.length, static_cast<int32_t>(plain[i].text.size())) << "line " << i;
+        EXPECT_EQ(span.start, plain[i].lineStart) << "line " << i;
+        EXPECT_EQ(memkernel::position(handle), plain[i].positionAfter) << "line " << i;
+    }
+}
 
 TEST(LineReader, LineStartAndPositionFollowConsumedBytes)
 {

@@ -1,6 +1,7 @@
-// The row reader reads the usual "0xNN," straight from the line; this
-// checks it against the plain rule, value by value through xbmParseInteger,
-// on generated text that mixes usual values with every way of leaving them.
+// The row reader reads the usual "0xNN," straight from the line, sixteen
+// bytes at a time or in 32-byte AVX2 blocks; this checks every way against
+// the plain rule, value by value through xbmParseInteger, on generated text
+// that mixes usual values with every way of leaving them.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,16 +11,97 @@
 #include "common/xbm_status.h"
 #include "memory_file.h"
 #include "plain_row_reader.h"
+#include "read/run_vectors.h"
 #include "read/xbm_read.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// What reading rows in turn from offset 0 gave: each row's status, bytes and
+// the position after it, up to and including the first failure.
+struct Reading {
+    std::vector<int32_t> statuses;
+    std::vector<Bytes> rows;
+    std::vector<int64_t> positions;
+};
+
+constexpr size_t kMaxRows = 200;
+
+Reading readPlain(const std::string &text, int32_t width, bool sixteenBit)
+{
+    Reading reading;
+    const int32_t handle = memkernel::openBytes(text);
+    while (reading.statuses.size() < kMaxRows) {
+        Bytes row;
+        const int32_t status = plainrows::readRow(handle, xbmRowBytes(width), sixteenBit, &row);
+        reading.statuses.push_back(status);
+        if (status != FLT_SUCCESS)
+            break;
+        reading.rows.push_back(row);
+        reading.positions.push_back(memkernel::position(handle));
+    }
+    return reading;
+}
+
+Reading readQuick(const std::string &text, int32_t width, bool sixteenBit, XbmRunVectors vectors)
+{
+    Reading reading;
+    const int32_t handle = memkernel::openBytes(text);
+    XbmHeader header{};
+    header.width = width;
+    const int32_t rowBytes = xbmRowBytes(width);
+    while (reading.statuses.size() < kMaxRows) {
+        Bytes row(static_cast<size_t>(rowBytes), 0xEE);
+        const int32_t status =
+            xbmReadRowWith(handle, &header, row.data(), rowBytes, sixteenBit ? 0 : 1, vectors);
+        reading.statuses.push_back(status);
+        if (status != FLT_SUCCESS)
+            break;
+        reading.rows.push_back(row);
+        reading.positions.push_back(memkernel::position(handle));
+    }
+    return reading;
+}
+
+const XbmRunVectors kAllVectors[] = {XbmRunVectors::narrow, XbmRunVectors::wide};
+
+const char *name(XbmRunVectors vectors)
+{
+    return vectors == XbmRunVectors::wide ? "wide" : "narrow";
+}
+
+// Every way of reading agrees with the plain reading of the text.
+testing::AssertionResult allReadingsAgree(const std::string &text, int32_t width, bool sixteenBit)
+{
+    const Reading plain = readPlain(text, width, sixteenBit);
+    for (XbmRunVectors vectors : kAllVectors) {
+        const Reading quick = readQuick(text, width, sixteenBit, vectors);
+        for (size_t i = 0; i < plain.statuses.size(); ++i) {
+            const char *what = nullptr;
+            if (i >= quick.statuses.size() || quick.statuses[i] != plain.statuses[i])
+                what = "status";
+            else if (i < plain.rows.size() && quick.rows[i] != plain.rows[i])
+                what = "row";
+            else if (i < plain.positions.size() && quick.positions[i] != plain.positions[i])
+                what = "position";
+            if (what != nullptr) {
+                return testing::AssertionFailure()
+                       << name(vectors) << " reading: the " << what << " of row " << i << " differs (width "
+                       << width << (sixteenBit ? ", 16-bit" : ", 8-bit") << ") in\n"
+                       << text;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 // Array text made mostly of usual values, with the variants a fast path
 // could get wrong: other digit counts, case, blanks and missing commas,
-// values cut by line ends, words, comments and stray numbers.
-std::string arrayText(std::mt19937 *random, bool wide, size_t pieces)
+// values cut by line ends, words, comments and stray numbers. Of every 40
+// pieces, usual of them are usual values on average; the rest are spread
+// over the variants.
+std::string arrayText(std::mt19937 *random, bool sixteenBit, size_t pieces, uint32_t usual = 24)
 {
     static const char *const kDigits = "0123456789abcdefABCDEF";
     auto pick = [random](uint32_t n) { return static_cast<uint32_t>((*random)() % n); };
@@ -29,13 +111,16 @@ std::string arrayText(std::mt19937 *random, bool wide, size_t pieces)
             s += kDigits[pick(22)];
         return s;
     };
-    const int usualDigits = wide ? 4 : 2;
+    const int usualDigits = sixteenBit ? 4 : 2;
     std::string text = " ";
     for (size_t i = 0; i < pieces; ++i) {
-        const uint32_t kind = pick(40);
-        if (kind < 24)
+        const uint32_t roll = pick(40 * 40);
+        if (roll < usual * 40) {
             text += (pick(8) == 0 ? "0X" : "0x") + hex(usualDigits) + ",";
-        else if (kind < 26)
+            continue;
+        }
+        const uint32_t kind = 24 + (roll - usual * 40) * 16 / ((40 - usual) * 40);
+        if (kind < 26)
             text += "0x" + hex(1 + static_cast<int>(pick(8))) + ",";
         else if (kind < 28)
             text += "0x" + hex(usualDigits) + (pick(2) ? " ," : " ");
@@ -67,39 +152,94 @@ TEST(RowReaderAgreement, FastAndPlainReadingsAgree)
 {
     std::mt19937 random(20261222);
     for (int trial = 0; trial < 3000; ++trial) {
-        const bool wide = trial % 2 == 0;
+        const bool sixteenBit = trial % 2 == 0;
         const int32_t width = 1 + static_cast<int32_t>(random() % 90);
-        const std::string text = arrayText(&random, wide, 40 + random() % 120);
-        const int32_t rowBytes = xbmRowBytes(width);
-        XbmHeader header{};
-        header.width = width;
+        const std::string text = arrayText(&random, sixteenBit, 40 + random() % 120);
+        ASSERT_TRUE(allReadingsAgree(text, width, sixteenBit)) << "trial " << trial;
+    }
+}
 
-        std::vector<Bytes> plainRows;
-        std::vector<int64_t> plainPositions;
-        int32_t plainStatus = FLT_SUCCESS;
-        int32_t handle = memkernel::openBytes(text);
-        while (plainStatus == FLT_SUCCESS && plainRows.size() < 200) {
-            Bytes row;
-            plainStatus = plainrows::readRow(handle, rowBytes, wide, &row);
-            if (plainStatus == FLT_SUCCESS) {
-                plainRows.push_back(row);
-                plainPositions.push_back(memkernel::position(handle));
+// Long runs with few faults, and lines long enough for the wide blocks:
+// faults land anywhere in a pair, a block or the last block of a line.
+TEST(RowReaderAgreement, LongRunsWithRareFaultsAgree)
+{
+    std::mt19937 random(20261223);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const bool sixteenBit = trial % 2 == 0;
+        const int32_t width = 1 + static_cast<int32_t>(random() % 600);
+        const uint32_t usual = 37 + static_cast<uint32_t>(random() % 3);
+        const std::string text = arrayText(&random, sixteenBit, 100 + random() % 400, usual);
+        ASSERT_TRUE(allReadingsAgree(text, width, sixteenBit)) << "trial " << trial;
+    }
+}
+
+// Three lines of count usual values each, in varied case.
+std::string usualLines(std::mt19937 *random, bool sixteenBit, int count)
+{
+    static const char *const kDigits = "0123456789abcdefABCDEF";
+    std::string text;
+    for (int line = 0; line < 3; ++line) {
+        text += " ";
+        for (int v = 0; v < count; ++v) {
+            text += (*random)() % 5 == 0 ? "0X" : "0x";
+            for (int d = 0; d < (sixteenBit ? 4 : 2); ++d)
+                text += kDigits[(*random)() % 22];
+            text += ",";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// One byte of the first line's run replaced, at every place of the run, by
+// each of a set of bytes that end or change a usual value in a different
+// way; and, for the lines pbmtoxbm writes (15 8-bit or 11 16-bit values),
+// by every printable byte and a tab. Rows end within a line and across
+// lines, and 16-bit rows of odd length drop a byte.
+TEST(RowReaderAgreement, AFaultAnywhereInALongRunAgrees)
+{
+    const std::string kSomeBytes = " ,0xXgG9aF/\t-";
+    std::string everyByte = "\t";
+    for (int b = 0x20; b <= 0x7E; ++b)
+        everyByte += static_cast<char>(b);
+    std::mt19937 random(20261224);
+    for (bool sixteenBit : {false, true}) {
+        const int length = sixteenBit ? 7 : 5;
+        const std::vector<int> counts = sixteenBit
+                                            ? std::vector<int>{4, 5, 7, 8, 9, 11, 12, 13, 16, 17, 20, 36}
+                                            : std::vector<int>{6, 7, 11, 12, 13, 15, 17, 18, 19, 24, 25, 51};
+        for (int count : counts) {
+            const std::string clean = usualLines(&random, sixteenBit, count);
+            const std::string &bytes = count == (sixteenBit ? 11 : 15) ? everyByte : kSomeBytes;
+            // Row bytes: one value short of the line, and two lines and a bit.
+            const int32_t rowBytes[] = {sixteenBit ? 2 * count - 1 : count - 1,
+                                        sixteenBit ? 4 * count + 1 : 2 * count + 1};
+            for (int at = 1; at <= count * length; ++at) {
+                for (char byte : bytes) {
+                    std::string text = clean;
+                    text[static_cast<size_t>(at)] = byte;
+                    for (int32_t bytesPerRow : rowBytes) {
+                        ASSERT_TRUE(allReadingsAgree(text, 8 * bytesPerRow, sixteenBit))
+                            << count << " values, byte " << at << " made " << static_cast<int>(byte);
+                    }
+                }
             }
         }
+    }
+}
 
-        handle = memkernel::openBytes(text);
-        for (size_t i = 0; i <= plainRows.size() && i < 200; ++i) {
-            Bytes row(static_cast<size_t>(rowBytes), 0xEE);
-            const int32_t status = xbmReadRow(handle, &header, row.data(), rowBytes, wide ? 0 : 1);
-            if (i == plainRows.size()) {
-                ASSERT_EQ(status, plainStatus) << "trial " << trial << " row " << i << "\n" << text;
-                break;
-            }
-            ASSERT_EQ(status, FLT_SUCCESS) << "trial " << trial << " row " << i << "\n" << text;
-            ASSERT_EQ(row, plainRows[i]) << "trial " << trial << " row " << i << "\n" << text;
-            ASSERT_EQ(memkernel::position(handle), plainPositions[i])
-                << "trial " << trial << " row " << i << "\n" << text;
-        }
+// A run that reaches the end of the line reader's 255 bytes: the line is
+// cut after its last comma and the run goes on in the next line.
+TEST(RowReaderAgreement, RunsAcrossCutLinesAgree)
+{
+    std::mt19937 random(20261225);
+    for (bool sixteenBit : {false, true}) {
+        std::string text = usualLines(&random, sixteenBit, 200);
+        for (char &c : text)
+            if (c == '\n')
+                c = ' ';
+        for (int32_t width : {8, 24, 200, 800, 1601, 3200})
+            ASSERT_TRUE(allReadingsAgree(text, width, sixteenBit)) << "width " << width;
     }
 }
 
