@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the module's fltInfo, fltLoad and fltSave against libX11, netpbm,
 // Pillow and the floors under them (plain read() and write() calls, the
 // line reader's kernel calls) on generated files and the X11 bitmap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program as a child process and reports its time and peak memory.
 #ifndef BENCH_CHILD_PROCESS_H
 #define BENCH_CHILD_PROCESS_H

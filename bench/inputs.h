@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic benchmark images and the XBM files made from them.
 #ifndef BENCH_INPUTS_H
 #define BENCH_INPUTS_H

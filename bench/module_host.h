@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal host for the built module: loads it with dlopen and drives
 // fltInfo, fltLoad and fltSave through the POSIX host kernel it links, with
 // the kernel's write buffering on for saves, as xbmtool has it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One operation per fresh process, so that its peak resident size (or,
 // under strace, its system calls) is its own: the benchmark re-runs itself
 // as "xbm_bench --peak OPERATION ...".

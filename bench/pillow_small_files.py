@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Times Pillow reading small XBM files, hot, in this one process.
 
     pillow_small_files.py [--check] FILE...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-process timings with hyperfine: each command started without a
 // shell (-N), many times, its standard output discarded.
 #ifndef BENCH_PROCESS_TIMING_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmark (Release, with the module and xbmtool) and runs it
 # with an Xvfb display for libX11's XWriteBitmapFile. Without Xvfb the
 # benchmark times libX11's text through stdio instead and says so; without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small-file case: a folder of icons (the X11 bitmap collection) read
 // one file after another, hot, as a program that shows icons reads them;
 // in this process, in Pillow's, and counted in system calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Collects the best time of every benchmark and prints the tables of
 // throughput and ratios that the targets are read from, then every target
 // with its ratio and whether it was met.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's input files, generated on every run from fixed seeds.
 #ifndef BENCH_WORKSPACE_H
 #define BENCH_WORKSPACE_H

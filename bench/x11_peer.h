@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libX11's XBM reader and writer, the references the module is timed
 // against.
 #ifndef BENCH_X11_PEER_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # XBM_BASH_COMPLETION_DIR: where xbmtool's bash completion is installed,
 # relative to the prefix. bash-completion loads a command's completion by
 # name from bash-completion/completions in each of the system's data

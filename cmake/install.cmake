@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts in the prefix: the loadable module, the host
 # kernel library, the C-clean headers a host includes, a CMake package, a
 # pkg-config file and the licence. xbmtool installs itself, its manual page

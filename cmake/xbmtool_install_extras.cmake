@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What xbmtool installs beside itself: its manual page and its bash
 # completion (installed under the command's name, as bash-completion wants).
 include(${CMAKE_CURRENT_LIST_DIR}/bash_completion_dir.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for xbmtool: commands, options, and file names of the
 # kinds each command reads and writes (directories always, to walk into).
 # Needs nothing from the bash-completion package, which loads it by name.

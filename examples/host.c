@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A small host of the installed xbmflt package: it loads an XBM image with
  * fltInfo and fltLoad, prints it ('#' for black), and saves it again with
  * fltSave.

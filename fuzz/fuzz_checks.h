@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets treat as a crash: a status outside the table, a
 // result that contradicts another, or a handle or buffer left behind.
 #ifndef FUZZ_CHECKS_H

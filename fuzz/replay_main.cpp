@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target once on every file named, or in every directory
 // named, so that builds without libFuzzer replay the corpus and the crashers.
 #include <stdio.h>

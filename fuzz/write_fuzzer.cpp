@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The write path: width, height, orientations, colour byte, path and row
 // bytes from the input. First each row through the row writer with either
 // staging: the pieces and bytes must be the same. Then fltSave; when it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds what is missing, then runs xbmtool on the sample image: info,
 # decode to PNG, encode the PNG back to XBM, and checks that every pixel
 # survived the round trip.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages listed in scripts/deps/*.txt that this machine
 # lacks. One package name per line; '#' starts a comment.
 set -euo pipefail

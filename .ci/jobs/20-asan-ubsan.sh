@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every test built with AddressSanitizer and UndefinedBehaviorSanitizer; the
 # top-level build adds -fno-sanitize-recover=all, so any finding fails.
 set -euo pipefail

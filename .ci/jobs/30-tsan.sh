@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # ThreadSanitizer over the concurrency tests: threads loading and saving
 # through the POSIX host kernel at once, and threads using its buffered
 # handles directly.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The toolkit's own ABI is 32-bit: build the module, the host kernel library
 # and the tests with -m32 and run them. On that build host_records.h
 # static_asserts every named field's offset; a copy of the header with one

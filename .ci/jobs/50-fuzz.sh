@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each libFuzzer target for about a minute from a copy of the seed
 # corpus. Any crash, leak, sanitizer report, timeout or failed check fails the
 # job; the input that found it is left in the artifacts directory, and belongs

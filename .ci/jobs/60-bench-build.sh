@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI builds the benchmark so that it keeps compiling; it is never run here
 # (its figures only mean something on a quiet machine; see README).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/xbm_header.h"
 
 int32_t xbmRowBytes(int32_t width)

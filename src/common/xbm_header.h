@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header record shared by the readers and the writers, and the row
 // length rule that both sides use.
 #ifndef XBM_HEADER_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Status codes returned by every entry point and internal function.
  *
  * 1 is success; every failure is negative. A status returned by a host

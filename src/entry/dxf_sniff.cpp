@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "entry/xbm_entry.h"
 #include "host/host_kernel.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The module's three exported entry points. C-clean.
  * Each takes one request record that the host owns and returns a status
  * (common/xbm_status.h). */

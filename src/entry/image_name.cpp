@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/xbm_status.h"
 #include "entry/xbm_entry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the entry points, visible to the module's own code and tests.
 #ifndef XBM_ENTRY_H
 #define XBM_ENTRY_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The eight services of the host's kernel library that the module imports.
  *
  * The module reaches files, memory and palettes only through these, so a

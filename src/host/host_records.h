@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The host's request records and callbacks, as the module reads and fills
  * them. Offsets in the comments are those of the toolkit's 32-bit ABI; on a
  * 64-bit build pointer fields and opaque host values are pointer-sized and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the row writer stages a row's values as text: by copying each value's
 // text from a table, or sixteen values at a time with SSSE3 shuffles where
 // the processor has them. Both give the same bytes in the same hostWrite

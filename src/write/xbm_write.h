@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing XBM text through the host's file services. Every function returns
 // a status from common/xbm_status.h.
 #ifndef XBM_WRITE_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Every host-facing header, compiled as C. Only inline helpers, types and
  * layout are used, so nothing needs linking. */
 #include <stddef.h>

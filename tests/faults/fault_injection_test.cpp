@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fails the k-th call of one kernel service, for every k until an operation
 // completes without reaching the fault, and checks how the operation ends:
 // the status, released handles and buffers, and the callbacks it still makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hostile_cases.h"
 
 #include "common/xbm_status.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The crafted XBM files of the hostile-file tests, each with the results
 // fltInfo and fltLoad must give for it. Shared by the in-memory run and the
 // xbmtool run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crafted XBM files, each with the result it must give, run through fltInfo
 // and fltLoad on the in-memory kernel. Every run must end (descriptor heights
 // are bounded or the file runs out) and leave no handle or buffer behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile files too large to keep in memory, through the POSIX kernel: 100 MB
 // of commas, and a sparse file larger than 2 GiB whose positions past
 // 2147483647 must fail cleanly rather than wrap.

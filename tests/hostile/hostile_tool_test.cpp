@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hostile files through xbmtool: a file the module declines, or cannot
 // load at its own size, makes the tool exit with status 1 and one line of
 // error; a file that loads is described and decoded with status 0.

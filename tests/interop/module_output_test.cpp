@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that fltSave writes are read back pixel for pixel by independent XBM
 // readers: libX11, netpbm's xbmtopbm and gdk-pixbuf's XBM loader.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files written by independent XBM writers from the same random images load
 // through the module to the same pixels: libX11's XWriteBitmapFile, netpbm's
 // pbmtoxbm in its X11 (8-bit char) and X10 (16-bit short) flavours, and

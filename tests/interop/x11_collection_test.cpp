@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every bitmap of the X11 collection (Debian xbitmaps), files that nobody on
 // this team wrote, loads through the module to the pixels libX11 reads.
 #include <gtest/gtest.h>

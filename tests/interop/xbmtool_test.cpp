@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xbmtool end to end, against netpbm: decoding agrees with xbmtopbm byte for
 // byte, and what encode writes, xbmtopbm reads back to the same pixels.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's save through the POSIX kernel with write buffering: the same
 // bytes whatever the buffer, and on a full device a failure the host learns
 // of, whether it comes inside the save or only in its hostClose.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless the library at LIBRARY needs no C++ runtime: none among its
 # NEEDED entries (READELF -d), and no C++ runtime symbol among those it
 # leaves undefined (NM -D), which a host that happens to load libstdc++

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small host for counting system calls: for each file named, the pair a
 // host makes to read a bitmap, fltInfo on a handle the host opens and closes
 // with hostOpen and hostClose, then fltLoad. One warm-up pair on the first

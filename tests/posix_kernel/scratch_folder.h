@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary folder of a test's own, removed with everything in it (files,
 // device nodes, FIFOs) when the test ends, and what the tests make in it.
 #ifndef POSIX_KERNEL_SCRATCH_FOLDER_H

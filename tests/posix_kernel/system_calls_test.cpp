@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What reading a small bitmap costs in system calls: fltInfo then fltLoad
 // on each bitmap of the X11 collection, run by a small host under strace,
 // must take at most eight calls a file (open, read and close for fltInfo's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host-requested write buffering in the POSIX kernel: off unless asked for,
 // flushed at every point it promises, and no failure lost, through a full
 // device (a node with /dev/full's numbers, made in the test's own folder).

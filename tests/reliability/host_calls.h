@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small host for the reliability tests and fuzz targets: drives fltInfo,
 // fltLoad and fltSave the way the toolkit does, on whichever host kernel the
 // program is linked with, and records every callback.

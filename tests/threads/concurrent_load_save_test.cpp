@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Threads each save, describe and load files of their own through the POSIX
 // kernel at the same time; every result must equal that of the same work
 // done on one thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // decode and encode with -o DIR: each IN into DIR/STEM.EXT, a file that
 // fails reported while the others go on, two INs of one STEM, and a DIR
 // that is no folder.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the C host in SOURCE against the package in PREFIX, once with
 # find_package(xbmflt) and once with pkg-config, and checks that each loads
 # the installed module and reads SAMPLE as EXPECTED says.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds examples/host.c against the package in PREFIX with the README's own
 # pkg-config line, taken from README.md as written, then runs the program
 # with no LD_LIBRARY_PATH: it must load SAMPLE, print it as EXPECTED says,

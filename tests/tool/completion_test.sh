@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sources xbmtool's bash completion and checks what it offers, as bash
 # would call it: COMP_WORDS split at blanks and at '=', COMP_CWORD the word
 # under the cursor. Usage: completion_test.sh COMPLETION_FILE WORK_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // decode and encode set up alike, for the tests of where their output goes
 // and where their input comes from: IN holds kTenByThree in the command's
 // input format, and each knows the bytes it writes.

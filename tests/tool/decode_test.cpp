@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // decode: XBM to binary PBM, to standard output and to 1-bit PNG, and that a
 // failed decode leaves OUT as it was.
 #include <gtest/gtest.h>

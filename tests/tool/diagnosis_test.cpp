@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure lines for inputs the module refuses: each names the cause it
 // finds in the file, and where, before the module's status; a failure that
 // nothing in the file explains keeps the status table's words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // encode: PBM (P1, P4) and PNG of every colour type to XBM, --invert, the
 // image name, size refusals, and that a failed encode leaves OUT as it was.
 #include <gtest/gtest.h>

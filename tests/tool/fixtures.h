@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small XBM and PBM files whose pixels every test knows.
 #ifndef XBMTOOL_TESTS_FIXTURES_H
 #define XBMTOOL_TESTS_FIXTURES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // info lines, the one-line failure reports and their exit statuses, usage.
 #include <gtest/gtest.h>
 

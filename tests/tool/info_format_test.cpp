@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // info --format=tsv: one line of tab-separated fields per file, the element
 // size decided as the module decides it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What IN may not be: a folder, and an XBM file longer than the module's
 // 32-bit file positions reach, both refused at once.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs BUILD_DIR into STAGING, then renames STAGING to PREFIX, and checks
 # that every installed piece is where a user looks for it.
 file(REMOVE_RECURSE ${STAGING} ${PREFIX})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interrupts: SIGINT, SIGTERM, SIGHUP and SIGPIPE in the middle of a run
 // remove every temporary that the run made, leave OUT as it was, and end
 // the tool by that signal. Each run is held in its middle by an input that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end-to-end tests run either the xbmtool of the build tree or, with
 // --installed, the one installed into the test prefix.
 #include <gtest/gtest.h>

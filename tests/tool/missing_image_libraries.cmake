@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs ABSENT, an xbmtool whose libpng and libnetpbm sonames exist nowhere,
 # beside TOOL, the real one: what needs neither library works as with TOOL,
 # and each PNG or PBM command fails with one line, naming the file and the

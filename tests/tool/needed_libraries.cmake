@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the shared libraries TOOLS (a list of xbmtool executables) ask for
 # at start-up: libpng and libnetpbm are opened only when a PNG or PBM is
 # handled (and bring libz themselves), and with STATIC_RUNTIME on the C++

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the output goes, by what OUT is: a missing or regular file is
 // replaced whole, through a symbolic link the file it points to; a file
 // with several links is rewritten in place; a FIFO or a device is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard streams and pipes: IN from a pipe, a FIFO, a process
 // substitution and "-"; OUT "-" for both commands; --to, --name, and
 // encode's refusal of an image format's extension.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing PNG fixtures of any colour type, depth and interlace with libpng,
 // and reading PNGs back.
 #ifndef XBMTOOL_TESTS_PNG_FILES_H

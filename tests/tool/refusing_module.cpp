@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the filter module that refuses every file with
 // FLT_ERR_BAD_CONTENT, whatever the file holds: at fltInfo, or, built with
 // XBMTOOL_REFUSE_AT_LOAD, at fltLoad after fltInfo reported 8 x 1 pixels.

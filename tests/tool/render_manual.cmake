@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Renders the installed manual page PAGE as `groff -ww -z` and `man -l` do,
 # with every groff warning on, and fails on any warning. Then checks that
 # the page names every command and option that TOOL's --help lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // show: the picture text in half blocks and in ASCII, scaled down to the
 // terminal's width, under a line with the name and size.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running xbmtool with its standard output on a pseudo-terminal of a given
 // width, as a person at a terminal would.
 #ifndef XBMTOOL_TESTS_TERMINAL_RUNNER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xbmtool's own reading of XBM text (tools/xbmtool/xbm_text.h) against the
 // module's: on every prefix of the good files and on many damaged and
 // generated texts, the status the tool's reading ends with is the status

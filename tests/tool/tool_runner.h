@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running xbmtool as a user would, and the files its tests work on.
 #ifndef XBMTOOL_TESTS_TOOL_RUNNER_H
 #define XBMTOOL_TESTS_TOOL_RUNNER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row writer stages values by table or, sixteen at a time, with SSSE3:
 // both must hand the kernel the same pieces holding the same bytes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running decode or encode on one IN, or on many into a folder.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xbmtool's arguments: options may come anywhere before "--".
 #ifndef XBMTOOL_COMMAND_LINE_H
 #define XBMTOOL_COMMAND_LINE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands. Each reports its own failures, one line apiece, and
 // returns the exit status: 0 when every file succeeded, 1 otherwise.
 #ifndef XBMTOOL_COMMANDS_H

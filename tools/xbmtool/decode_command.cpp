@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // decode: fltInfo for the size, then fltLoad, each row going straight from
 // the module's callback to the output.
 #include <cstdio>

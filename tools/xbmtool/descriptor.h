@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An open file descriptor that is closed when its owner goes, and the
 // system calls on descriptors that the tool retries after a signal.
 #ifndef XBMTOOL_DESCRIPTOR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why the module refused an XBM file, found by reading the file itself: the
 // first byte outside printable ASCII, where the text ran out, a line too
 // long to read, another image format, an empty file, or which of width,

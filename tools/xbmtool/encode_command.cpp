@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // encode: the input image is served to fltSave through the prepare, get-row
 // and finish callbacks, one row at a time, as the module asks for them.
 #include <cstring>

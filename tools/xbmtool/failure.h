@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What went wrong, for the one line xbmtool prints per failure:
 //   xbmtool: FILE: plain words (FLT_NAME, value)
 #ifndef XBMTOOL_FAILURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File name extensions as the commands read them: case does not matter.
 #ifndef XBMTOOL_FILE_EXTENSIONS_H
 #define XBMTOOL_FILE_EXTENSIONS_H

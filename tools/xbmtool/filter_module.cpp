@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filter_module.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading libxbmflt the way the toolkit does: dlopen, then dlsym of the
 // three entry points.
 #ifndef XBMTOOL_FILTER_MODULE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the image libraries, opened on first use (lazy_png.cpp,
 // lazy_netpbm.cpp), can be had. The PNG and PBM readers and writers ask
 // first, so that a missing library is their one failure line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image_limits.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks every image passes before anything is allocated for it: a
 // usable size, and no more pixels than its file could possibly hold.
 #ifndef XBMTOOL_IMAGE_LIMITS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name encode gives the image. fltSave names it after the file it
 // writes, each byte other than a letter, digit or underscore becoming an
 // underscore; encode therefore has the module write a file of the name

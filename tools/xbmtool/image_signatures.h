@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other formats an input may be, told by its first bytes, so that a failure
 // can name what the file is instead of what it is not.
 #ifndef XBMTOOL_IMAGE_SIGNATURES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image_source.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An input image read row by row as 1-bit rows: most significant bit first,
 // a set bit black, the padding bits of the last byte clear.
 #ifndef XBMTOOL_IMAGE_SOURCE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IN as the commands take it: a path, or "-" for standard input.
 //
 // The module opens its input by path, more than once, and repositions in

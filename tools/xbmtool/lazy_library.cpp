@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lazy_library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared libraries opened on first use. The tool calls libpng and libnetpbm
 // through functions of their own names and prototypes (lazy_png.cpp,
 // lazy_netpbm.cpp) that forward to the library's, so that a run that reads

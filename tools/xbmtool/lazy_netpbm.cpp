@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libnetpbm, opened on first use: every libnetpbm function the tool calls
 // is defined here with libnetpbm's own prototype (its headers hold each
 // definition to its declaration) and forwards to the library's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libpng, opened on first use: every libpng function the tool calls is
 // defined here with libpng's own prototype (png.h holds each definition to
 // its declaration) and forwards to the library's. The PNG reader and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xbmtool: a command-line host for the XBM filter module.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a command's output goes, decided before anything is written.
 //
 // OUT is first opened as a shell redirection would open it, but without

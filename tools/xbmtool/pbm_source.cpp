@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PBM input through libnetpbm. libnetpbm reports errors by calling
 // pm_error, which exits the process unless a jump buffer is set; every call
 // into it therefore goes through a wrapper that sets one, and no C++ object

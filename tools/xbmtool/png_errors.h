@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the PNG reader and writer share: setting libpng up, and its error
 // handlers. libpng reports errors by longjmp through the handlers it is
 // given; these keep the message for the caller, which then reports the

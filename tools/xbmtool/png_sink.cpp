@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG output through libpng, whose errors arrive by longjmp: each call into
 // it sits in a small function whose frame holds no C++ object.
 #include <png.h>

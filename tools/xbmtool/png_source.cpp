@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG input through libpng, any colour type and bit depth, without libpng's
 // transforms: samples are read as stored, composited on white and
 // thresholded at mid-grey. libpng reports errors by longjmp, so each call

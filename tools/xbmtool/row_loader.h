@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading an XBM file's rows through fltLoad into a RowSink: each row as
 // the module delivers it, turned by the palette it gave into 1-bit rows
 // with a set bit black and the padding bits clear.

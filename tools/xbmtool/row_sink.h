@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoded output written row by row, so that memory stays at a row's worth
 // whatever the height. Rows are 1 bit per pixel, most significant bit first,
 // a set bit black, padding bits clear.

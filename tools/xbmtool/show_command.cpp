@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // show: each image drawn on standard output under a line with its name and
 // size, scaled down to the terminal's width when it is wider.
 #include <cinttypes>

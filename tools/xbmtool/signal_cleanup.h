@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interrupts that leave nothing behind. SIGINT, SIGTERM, SIGHUP and SIGPIPE
 // remove every temporary entry that the run has noted, then end the process
 // by the same signal, so that its parent sees it (a shell reports 128 plus

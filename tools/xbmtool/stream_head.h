@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stream whose first bytes have been read, to tell its format, given back
 // in front of the rest: readers then see the stream whole without
 // repositioning it, which a pipe cannot do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "temp_output.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary entries under short names: ".xbmtool-" and six random
 // characters, whatever OUT is called, so that every name the file system
 // takes for OUT still leaves room beside it. Each entry is made in a folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 1-bit rows drawn as terminal text. Half blocks put two pixel rows on a
 // line: U+2580 (upper half) for a black pixel over a white one, U+2584
 // (lower half) for white over black, U+2588 (full block) for two black, a

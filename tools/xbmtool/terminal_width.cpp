@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal_width.h"
 
 #include <sys/ioctl.h>

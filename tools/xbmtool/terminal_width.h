@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many columns the terminal that standard output goes to shows.
 #ifndef XBMTOOL_TERMINAL_WIDTH_H
 #define XBMTOOL_TERMINAL_WIDTH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines and columns of file offsets, counted as a person reads the file: a
 // line ends at LF, CR LF or a lone CR, and columns count bytes from 1.
 #ifndef XBMTOOL_TEXT_PLACE_H

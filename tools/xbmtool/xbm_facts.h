@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What fltInfo says about an XBM file, once the tool has checked that the
 // image is usable.
 #ifndef XBMTOOL_XBM_FACTS_H

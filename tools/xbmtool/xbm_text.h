@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's own reading of XBM text, rule for rule as the module reads it:
 // lines taken 255 bytes at a time from wherever the last one stopped, the
 // header's #define lines and array declaration, then the values of every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain 1-bit image for comparing what different programs make of the same
 // file: one byte per pixel, 1 for black, 0 for white, row after row.
 #ifndef INTEROP_BITMAP_H

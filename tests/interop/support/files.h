@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scratch files and child processes for the interoperability tests.
 #ifndef INTEROP_FILES_H
 #define INTEROP_FILES_H

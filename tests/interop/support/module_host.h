@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small host for the built module: it dlopens libxbmflt, reaches files
 // through the POSIX host kernel (libhostkernel) and turns what the module
 // delivers into Bitmaps, reading colours from the palette the load set up.

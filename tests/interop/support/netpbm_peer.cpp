@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "netpbm_peer.h"
 
 #include "files.h"

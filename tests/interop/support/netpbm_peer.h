@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // netpbm's and ImageMagick's XBM converters as peers, run as processes.
 #ifndef INTEROP_NETPBM_PEER_H
 #define INTEROP_NETPBM_PEER_H

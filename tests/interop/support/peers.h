@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the independent programs and libraries the module is checked
 // against, and what to do when one is missing: skip the test with the name of
 // the Debian package that provides it, or fail when XBM_REQUIRE_PEERS=1

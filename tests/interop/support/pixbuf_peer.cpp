@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pixbuf_peer.h"
 
 #if XBM_HAVE_GDK_PIXBUF

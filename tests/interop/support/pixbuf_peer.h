@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gdk-pixbuf's XBM loader as a peer, called in-process.
 #ifndef INTEROP_PIXBUF_PEER_H
 #define INTEROP_PIXBUF_PEER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libX11 as a peer: XReadBitmapFileData needs no display; XWriteBitmapFile
 // reads the pixels back from a server-side pixmap, so writing runs against a
 // private Xvfb server that XServer starts and stops.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A minimal C host: loads the installed module with dlopen, asks fltInfo
  * about a file opened through the host kernel, then loads it with fltLoad
  * and prints it as text, '#' for black. */
