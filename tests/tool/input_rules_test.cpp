@@ -58,6 +58,39 @@ INSTANTIATE_TEST_SUITE_P(Commands, FolderAsIn,
                                            Command{"Encode", {"encode", "IN", "OUT"}}),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// A folder as OUT is refused as one, whatever its name says of a format.
+struct FolderOut {
+    const char *label;
+    const char *command;
+    const char *in;
+    const char *folder; // OUT, made as a folder
+    const char *suffix; // added to OUT on the command line
+};
+
+class FolderAsOut : public ::testing::TestWithParam<FolderOut> {};
+
+TEST_P(FolderAsOut, IsADirectoryErrorBeforeItsExtension)
+{
+    const FolderOut &c = GetParam();
+    ScratchFolder dir;
+    writeFile(dir.file("in.xbm"), readFile(toolUnderTest().sourceDir + "/examples/house.xbm"));
+    writeFile(dir.file("in.pbm"), "P1\n2 1\n1 0\n");
+    const std::string folder = dir.file(c.folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string out = folder + c.suffix;
+    const RunResult r = runTool({c.command, dir.file(c.in), out});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "xbmtool: " + out + ": cannot open for writing: Is a directory (FLT_ERR_OPEN, -10)\n");
+    EXPECT_EQ(folderEntries(folder), Names{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FolderAsOut,
+    ::testing::Values(FolderOut{"DecodeNoExtension", "decode", "in.xbm", "images", ""},
+                      FolderOut{"DecodeTrailingSlash", "decode", "in.xbm", "images", "/"},
+                      FolderOut{"EncodeImageName", "encode", "in.pbm", "images.png", ""}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 // A complete XBM image, then NULs up to length bytes, taking no disk.
 void writeSparseXbm(const std::string &path, off_t length)
 {

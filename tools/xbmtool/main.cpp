@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // xbmtool: a command-line host for the XBM filter module.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "command_line.h"
 #include "commands.h"
+#include "common/xbm_status.h"
 #include "failure.h"
 #include "file_extensions.h"
 #include "filter_module.h"
@@ -83,6 +86,19 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "Black is a set bit throughout: a set XBM bit, a PBM 1 and a black PNG pixel.\n"
                      "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n";
 
+// An OUT that is a folder is that, whatever its name says about a format.
+bool refuseFolderOut(const CommandLine &line)
+{
+    if (line.batch || (line.command != "decode" && line.command != "encode"))
+        return false;
+    const std::string &out = line.operands[1];
+    struct stat found {};
+    if (out == "-" || stat(out.c_str(), &found) != 0 || !S_ISDIR(found.st_mode))
+        return false;
+    reportFailure(Failure{out, "cannot open for writing: Is a directory", FLT_ERR_OPEN});
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,6 +122,8 @@ int main(int argc, char **argv)
         reportUsageError(usageError);
         return kExitUsage;
     }
+    if (refuseFolderOut(line))
+        return 1;
     if (line.command == "decode" && !decodeTargetFor(line.to, line.batch ? "" : line.operands[1], target)) {
         reportUsageError("decode writes OUT.pbm, OUT.png or - (PBM to standard output), not " +
                          line.operands[1] + "; --to pbm or --to png names the format for any OUT");
