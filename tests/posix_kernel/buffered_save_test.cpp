@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/xbm_status.h"
+#include "file_bytes.h"
 #include "host_calls.h"
 #include "kernel/host_write_buffering.h"
 #include "scratch_folder.h"
@@ -51,7 +52,7 @@ BufferedSave saveWithBuffer(const std::string &path, const hostcalls::SaveImage 
 
 TEST(BufferedSave, WritesTheSameBytesWhateverTheBuffer)
 {
-    kerneltest::ScratchFolder scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
     // About 60 KB of text: larger than some buffers, smaller than others.
     const hostcalls::SaveImage image = randomImage(301, 200, 7);
@@ -78,11 +79,11 @@ TEST(BufferedSave, WritesTheSameBytesWhateverTheBuffer)
 
 TEST(BufferedSave, OnAFullDevice)
 {
-    kerneltest::ScratchFolder scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string device = scratch.file("full");
     std::string whyNot;
-    if (!kerneltest::makeFullDevice(device, whyNot))
+    if (!makeFullDevice(device, whyNot))
         GTEST_SKIP() << whyNot << "; the full-device tests need one";
 
     struct Case {

@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
 #include "host/host_kernel.h"
 #include "scratch_folder.h"
 
 namespace {
 
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string &bytes)
     {
         const char *dir = getenv("TMPDIR");
@@ -31,12 +32,18 @@ public:
             close(fd);
         }
     }
-    ~TempFile() { unlink(path_.c_str()); }
+    ~TempFile()
+    {
+        unlink(path_.c_str());
+    }
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
-    const std::string &path() const { return path_; }
+    const std::string &path() const
+    {
+        return path_;
+    }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -101,8 +108,8 @@ std::string wanderAndCompare(const std::string &path, const std::string &bytes, 
             const int64_t want = left < count ? left : count;
             if (got != want)
                 problem = "read count " + std::to_string(got) + " for " + std::to_string(want);
-            else if (bytes.compare(static_cast<size_t>(expected < size ? expected : size), static_cast<size_t>(want),
-                                   buffer.data(), static_cast<size_t>(got)) != 0)
+            else if (bytes.compare(static_cast<size_t>(expected < size ? expected : size),
+                                   static_cast<size_t>(want), buffer.data(), static_cast<size_t>(got)) != 0)
                 problem = "read bytes";
             expected += want;
         }
@@ -218,7 +225,7 @@ TEST(PosixFiles, UntouchedHandleKeepsTheDescriptorOffset)
 
 TEST(PosixFiles, ADescriptorThatCannotSeekWorksUnbuffered)
 {
-    kerneltest::ScratchFolder scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string path = scratch.file("fifo");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << strerror(errno);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "scratch_folder.h"
 
 extern char **environ;
@@ -126,7 +127,7 @@ TEST(KernelSystemCalls, InfoThenLoadOfEachX11BitmapTakesAtMostEight)
     if (bitmaps.empty())
         SKIP_OR_FAIL("no bitmaps in " << XBM_X11_BITMAP_DIR << " (Debian package xbitmaps)");
 
-    kerneltest::ScratchFolder scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string tracePath = scratch.file("trace");
     std::vector<std::string> args = {strace, "-f", "-o", tracePath, XBM_PAIR_HOST};

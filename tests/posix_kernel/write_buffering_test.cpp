@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
 #include "host/host_kernel.h"
 #include "kernel/host_write_buffering.h"
 #include "scratch_folder.h"
@@ -21,7 +22,6 @@
 namespace {
 
 using kerneltest::fileBytes;
-using kerneltest::ScratchFolder;
 
 int32_t openForWriting(const std::string &path)
 {
@@ -278,7 +278,7 @@ class FullDevice : public WriteBuffering {
         WriteBuffering::SetUp();
         path = scratch.file("full");
         std::string whyNot;
-        if (!kerneltest::makeFullDevice(path, whyNot))
+        if (!makeFullDevice(path, whyNot))
             GTEST_SKIP() << whyNot << "; the full-device tests need one";
     }
     std::string path;

@@ -638,8 +638,9 @@ TEST_P(FullDevice, GivesTheSystemsWriteFailure)
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     writeFile(dir.file(conversion.in), conversion.inBytes);
     const std::string out = dir.file(conversion.out);
-    if (mknod(out.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
-        GTEST_SKIP() << "cannot make a character device here: " << std::strerror(errno);
+    std::string whyNot;
+    if (!makeFullDevice(out, whyNot))
+        GTEST_SKIP() << whyNot;
 
     const RunResult r = runTool({conversion.command, dir.file(conversion.in), out}, withTmpdir(tmp));
     const std::string what = conversion.encodes ? "the output" : "the PBM image";

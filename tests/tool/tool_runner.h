@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "scratch_folder.h"
+
 // The xbmtool under test: the one in the build tree, or the one installed
 // into the test prefix (--installed).
 struct ToolUnderTest {
@@ -67,28 +69,6 @@ std::vector<std::string> toolCommand(const std::vector<std::string> &args);
 // or bash around the tool.
 RunResult runProgram(const std::vector<std::string> &argv, const RunOptions &options);
 
-// A fresh folder, removed with everything in it when the object goes.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    const std::string &path() const
-    {
-        return path_;
-    }
-    std::string file(const std::string &name) const
-    {
-        return path_ + "/" + name;
-    }
-    // Names in the folder, sorted.
-    std::vector<std::string> entries() const;
-
-  private:
-    std::string path_;
-};
-
 // A program started without waiting for it, for tests that act while it
 // runs.
 class RunningProgram {
@@ -116,9 +96,6 @@ class RunningProgram {
 
 // Polls until ready() holds, for at most about ten seconds.
 bool waitUntil(const std::function<bool()> &ready);
-
-// Names in a folder, sorted.
-std::vector<std::string> folderEntries(const std::string &path);
 
 void writeFile(const std::string &path, const std::string &bytes);
 std::string readFile(const std::string &path);
