@@ -1,7 +1,12 @@
 #include <string.h>
 
+#include "common/xbm_status.h"
+#include "host/host_kernel.h"
+#include "read/line_scan.h"
 #include "read/run_vectors.h"
+#include "read/usual_lines.h"
 #include "read/usual_values.h"
+#include "read/xbm_read.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -30,6 +35,8 @@ constexpr int32_t kBlock8 = 6; // values in a block
 constexpr int32_t kBlock16 = 4;
 constexpr uint32_t kUsed8 = 0x7FFF7FFF; // the bytes of a block that are text
 constexpr uint32_t kUsed16 = 0x3FFF3FFF;
+// The line reader's chunk: its buffer less the NUL.
+constexpr int32_t kChunk = XBM_LINE_BUFFER_SIZE - 1;
 
 // Each table holds its 16 bytes once for each lane.
 struct BlockTables {
@@ -280,8 +287,10 @@ __attribute__((target("avx2"))) inline int32_t readBlocks(const WideRun &run, in
 
 } // namespace
 
-__attribute__((target("avx2"))) const char *xbmReadUsualRunWide8(const char *text, int32_t length,
-                                                                 uint8_t *row, int32_t *c, int32_t rowBytes)
+namespace {
+
+__attribute__((target("avx2"))) inline const char *wideRun8(const char *text, int32_t length, uint8_t *row,
+                                                           int32_t *c, int32_t rowBytes)
 {
     const int32_t room = rowBytes - *c;
     const int32_t fit = length / kUsualLength8;
@@ -300,8 +309,8 @@ __attribute__((target("avx2"))) const char *xbmReadUsualRunWide8(const char *tex
     return xbmReadUsualRun8(after, length - kUsualLength8 * done, row, c, rowBytes);
 }
 
-__attribute__((target("avx2"))) const char *xbmReadUsualRunWide16(const char *text, int32_t length,
-                                                                  uint8_t *row, int32_t *c, int32_t rowBytes)
+__attribute__((target("avx2"))) inline const char *wideRun16(const char *text, int32_t length, uint8_t *row,
+                                                            int32_t *c, int32_t rowBytes)
 {
     // The vectors take values whose two bytes both fit in the row; the
     // narrow way reads the last value of a row of odd length.
@@ -320,6 +329,115 @@ __attribute__((target("avx2"))) const char *xbmReadUsualRunWide16(const char *te
     return xbmReadUsualRun16(after, length - kUsualLength16 * done, row, c, rowBytes);
 }
 
+// Bytes the line reader needs a look at: below 0x20 or from 0x7F up. Adding
+// 0x60 takes the printable 0x20-0x7E to -128..-34 as signed bytes and every
+// other byte above that.
+__attribute__((target("avx2"))) inline uint32_t specialBits(const char *text)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+    const __m256i moved = _mm256_add_epi8(bytes, _mm256_set1_epi8(0x60));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(moved, _mm256_set1_epi8(-34))));
+}
+
+// The usual line, text then a line end, with no tab, control byte or blank
+// line ahead: its length, found 32 bytes at a time and only as far as the
+// line end. -1 for any other line, which xbmScanLine then reads. The
+// buffer's NUL at kChunk stops the search.
+__attribute__((target("avx2"))) inline int32_t usualLineLength(const char *text, int32_t got)
+{
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+    // Bytes above the space, as signed bytes: text, if the line's end comes
+    // after the first of them.
+    const auto textBits =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(first, _mm256_set1_epi8(' '))));
+    uint32_t special = specialBits(text);
+    int32_t at = 0;
+    while (special == 0 && at < kChunk + 1 - 32) {
+        at += 32;
+        special = specialBits(text + at);
+    }
+    if (special == 0 || textBits == 0)
+        return -1;
+    const int32_t end = at + __builtin_ctz(special);
+    const char byte = text[end];
+    if (end >= got || __builtin_ctz(textBits) >= end || (byte != '\n' && byte != '\r'))
+        return -1;
+    return end;
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) const char *xbmReadUsualRunWide8(const char *text, int32_t length,
+                                                                 uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    return wideRun8(text, length, row, c, rowBytes);
+}
+
+__attribute__((target("avx2"))) const char *xbmReadUsualRunWide16(const char *text, int32_t length,
+                                                                  uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    return wideRun16(text, length, row, c, rowBytes);
+}
+
+__attribute__((target("avx2"))) int32_t xbmReadUsualLinesWide(int32_t handle, XbmRowLine *line, uint8_t *row,
+                                                              int32_t *c, int32_t rowBytes, bool sixteenBit,
+                                                              bool *commaAfterLast)
+{
+    const int32_t usualLength = sixteenBit ? kUsualLength16 : kUsualLength8;
+    char *text = line->text;
+    do {
+        // xbmReadLine's calls: the position, a chunk, the seek to the line's
+        // end.
+        text[kChunk] = '\0';
+        const int32_t start = hostSeek(handle, 0, HOST_SEEK_CUR);
+        if (start < 0)
+            return FLT_ERR_SEEK;
+        const int32_t got = hostRead(handle, text, static_cast<uint32_t>(kChunk));
+        if (got == 0)
+            return FLT_ERR_BAD_CONTENT;
+        if (got < 0 || got > kChunk)
+            return FLT_ERR_READ;
+        XbmLineSpan span{start, usualLineLength(text, got)};
+        int32_t consumed = span.length + 1;
+        if (span.length >= 0) {
+            text[span.length] = '\0';
+        } else {
+            const int32_t status = xbmScanLine(text, got, kChunk, &span, &consumed);
+            if (status != FLT_SUCCESS)
+                return status;
+        }
+        const int64_t next = static_cast<int64_t>(start) + consumed;
+        if (next > INT32_MAX || hostSeek(handle, static_cast<int32_t>(next), HOST_SEEK_SET) < 0)
+            return FLT_ERR_SEEK;
+
+        line->start = start;
+        line->end = text + span.length;
+        const char *p = text;
+        while (*p == ' ')
+            ++p;
+        line->at = p;
+        line->needLine = *p == '\0';
+        if (line->needLine)
+            continue;
+        // Anything but a run of usual values is the row reader's.
+        if (*p != '0' || p[usualLength] != '0')
+            return FLT_SUCCESS;
+        const auto length = static_cast<int32_t>(line->end - p);
+        const char *after;
+        if (length < kWideRunLength)
+            after = sixteenBit ? xbmReadUsualRun16(p, length, row, c, rowBytes)
+                               : xbmReadUsualRun8(p, length, row, c, rowBytes);
+        else
+            after = sixteenBit ? wideRun16(p, length, row, c, rowBytes) : wideRun8(p, length, row, c, rowBytes);
+        if (after == p)
+            return FLT_SUCCESS;
+        *commaAfterLast = true;
+        line->at = after;
+        line->needLine = after == line->end;
+    } while (line->needLine && *c < rowBytes);
+    return FLT_SUCCESS;
+}
+
 XbmRunVectors xbmWidestRunVectors()
 {
     return __builtin_cpu_supports("avx2") ? XbmRunVectors::wide : XbmRunVectors::narrow;
@@ -336,6 +454,20 @@ const char *xbmReadUsualRunWide16(const char *text, int32_t length, uint8_t *row
                                   int32_t rowBytes)
 {
     return xbmReadUsualRun16(text, length, row, c, rowBytes);
+}
+
+// Without AVX2 the row reader takes every line itself: this reads one.
+int32_t xbmReadUsualLinesWide(int32_t handle, XbmRowLine *line, uint8_t *, int32_t *, int32_t, bool, bool *)
+{
+    XbmLineSpan span{};
+    const int32_t status = xbmReadLineSpan(handle, line->text, XBM_LINE_BUFFER_SIZE, &span);
+    if (status != FLT_SUCCESS)
+        return status;
+    line->start = span.start;
+    line->end = line->text + span.length;
+    line->at = line->text;
+    line->needLine = false;
+    return FLT_SUCCESS;
 }
 
 XbmRunVectors xbmWidestRunVectors()
