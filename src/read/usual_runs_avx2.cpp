@@ -289,7 +289,7 @@ __attribute__((target("avx2"))) inline int32_t readBlocks(const WideRun &run, in
 
 namespace {
 
-__attribute__((target("avx2"))) inline const char *wideRun8(const char *text, int32_t length, uint8_t *row,
+__attribute__((target("avx2"), always_inline)) inline const char *wideRun8(const char *text, int32_t length, uint8_t *row,
                                                            int32_t *c, int32_t rowBytes)
 {
     const int32_t room = rowBytes - *c;
@@ -309,7 +309,7 @@ __attribute__((target("avx2"))) inline const char *wideRun8(const char *text, in
     return xbmReadUsualRun8(after, length - kUsualLength8 * done, row, c, rowBytes);
 }
 
-__attribute__((target("avx2"))) inline const char *wideRun16(const char *text, int32_t length, uint8_t *row,
+__attribute__((target("avx2"), always_inline)) inline const char *wideRun16(const char *text, int32_t length, uint8_t *row,
                                                             int32_t *c, int32_t rowBytes)
 {
     // The vectors take values whose two bytes both fit in the row; the
@@ -379,63 +379,103 @@ __attribute__((target("avx2"))) const char *xbmReadUsualRunWide16(const char *te
     return wideRun16(text, length, row, c, rowBytes);
 }
 
-__attribute__((target("avx2"))) int32_t xbmReadUsualLinesWide(int32_t handle, XbmRowLine *line, uint8_t *row,
-                                                              int32_t *c, int32_t rowBytes, bool sixteenBit,
-                                                              bool *commaAfterLast)
+namespace {
+
+// The run of usual values at text, as the row reader reads it: the wide way
+// when the line is long enough for it to pay. c is a copy, so that the
+// caller's own count stays in a register across the kernel calls.
+template <bool kSixteenBit>
+__attribute__((target("avx2"), always_inline)) inline const char *usualRun(const char *text, int32_t length,
+                                                                          uint8_t *row, int32_t *c,
+                                                                          int32_t rowBytes)
 {
-    const int32_t usualLength = sixteenBit ? kUsualLength16 : kUsualLength8;
-    char *text = line->text;
+    int32_t at = *c;
+    const char *after;
+    if (length < kWideRunLength)
+        after = kSixteenBit ? xbmReadUsualRun16(text, length, row, &at, rowBytes)
+                            : xbmReadUsualRun8(text, length, row, &at, rowBytes);
+    else
+        after = kSixteenBit ? wideRun16(text, length, row, &at, rowBytes)
+                            : wideRun8(text, length, row, &at, rowBytes);
+    *c = at;
+    return after;
+}
+
+// xbmReadUsualLinesWide for one kind of value, on copies of the caller's
+// state that are written back once.
+template <bool kSixteenBit>
+__attribute__((target("avx2"), always_inline)) inline int32_t usualLines(int32_t handle, XbmRowLine *lineOut,
+                                                                        uint8_t *row, int32_t *cOut,
+                                                                        int32_t rowBytes, bool *commaAfterLast)
+{
+    constexpr int32_t kUsualLength = kSixteenBit ? kUsualLength16 : kUsualLength8;
+    XbmRowLine line = *lineOut;
+    char *text = line.text;
+    int32_t c = *cOut;
+    bool comma = *commaAfterLast;
+    int32_t status = FLT_SUCCESS;
     do {
         // xbmReadLine's calls: the position, a chunk, the seek to the line's
         // end.
         text[kChunk] = '\0';
         const int32_t start = hostSeek(handle, 0, HOST_SEEK_CUR);
-        if (start < 0)
-            return FLT_ERR_SEEK;
+        if (start < 0) {
+            status = FLT_ERR_SEEK;
+            break;
+        }
         const int32_t got = hostRead(handle, text, static_cast<uint32_t>(kChunk));
-        if (got == 0)
-            return FLT_ERR_BAD_CONTENT;
-        if (got < 0 || got > kChunk)
-            return FLT_ERR_READ;
+        if (got <= 0 || got > kChunk) {
+            status = got == 0 ? FLT_ERR_BAD_CONTENT : FLT_ERR_READ;
+            break;
+        }
         XbmLineSpan span{start, usualLineLength(text, got)};
         int32_t consumed = span.length + 1;
         if (span.length >= 0) {
             text[span.length] = '\0';
         } else {
-            const int32_t status = xbmScanLine(text, got, kChunk, &span, &consumed);
+            status = xbmScanLine(text, got, kChunk, &span, &consumed);
             if (status != FLT_SUCCESS)
-                return status;
+                break;
         }
         const int64_t next = static_cast<int64_t>(start) + consumed;
-        if (next > INT32_MAX || hostSeek(handle, static_cast<int32_t>(next), HOST_SEEK_SET) < 0)
-            return FLT_ERR_SEEK;
+        if (next > INT32_MAX || hostSeek(handle, static_cast<int32_t>(next), HOST_SEEK_SET) < 0) {
+            status = FLT_ERR_SEEK;
+            break;
+        }
 
-        line->start = start;
-        line->end = text + span.length;
+        line.start = start;
+        line.end = text + span.length;
         const char *p = text;
         while (*p == ' ')
             ++p;
-        line->at = p;
-        line->needLine = *p == '\0';
-        if (line->needLine)
+        line.at = p;
+        line.needLine = *p == '\0';
+        if (line.needLine)
             continue;
         // Anything but a run of usual values is the row reader's.
-        if (*p != '0' || p[usualLength] != '0')
-            return FLT_SUCCESS;
-        const auto length = static_cast<int32_t>(line->end - p);
-        const char *after;
-        if (length < kWideRunLength)
-            after = sixteenBit ? xbmReadUsualRun16(p, length, row, c, rowBytes)
-                               : xbmReadUsualRun8(p, length, row, c, rowBytes);
-        else
-            after = sixteenBit ? wideRun16(p, length, row, c, rowBytes) : wideRun8(p, length, row, c, rowBytes);
+        if (*p != '0' || p[kUsualLength] != '0')
+            break;
+        const char *after = usualRun<kSixteenBit>(p, static_cast<int32_t>(line.end - p), row, &c, rowBytes);
         if (after == p)
-            return FLT_SUCCESS;
-        *commaAfterLast = true;
-        line->at = after;
-        line->needLine = after == line->end;
-    } while (line->needLine && *c < rowBytes);
-    return FLT_SUCCESS;
+            break;
+        comma = true;
+        line.at = after;
+        line.needLine = after == line.end;
+    } while (line.needLine && c < rowBytes);
+    *lineOut = line;
+    *cOut = c;
+    *commaAfterLast = comma;
+    return status;
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) int32_t xbmReadUsualLinesWide(int32_t handle, XbmRowLine *line, uint8_t *row,
+                                                              int32_t *c, int32_t rowBytes, bool sixteenBit,
+                                                              bool *commaAfterLast)
+{
+    return sixteenBit ? usualLines<true>(handle, line, row, c, rowBytes, commaAfterLast)
+                      : usualLines<false>(handle, line, row, c, rowBytes, commaAfterLast);
 }
 
 XbmRunVectors xbmWidestRunVectors()
