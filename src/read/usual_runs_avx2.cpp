@@ -350,17 +350,17 @@ __attribute__((target("avx2"))) inline int32_t usualLineLength(const char *text,
     // after the first of them.
     const auto textBits =
         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(first, _mm256_set1_epi8(' '))));
-    uint32_t special = specialBits(text);
+    const __m256i moved = _mm256_add_epi8(first, _mm256_set1_epi8(0x60));
+    auto special =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(moved, _mm256_set1_epi8(-34))));
+    // The NUL at kChunk is special: the search ends there at the latest.
     int32_t at = 0;
-    while (special == 0 && at < kChunk + 1 - 32) {
+    while (special == 0) {
         at += 32;
         special = specialBits(text + at);
     }
-    if (special == 0 || textBits == 0)
-        return -1;
     const int32_t end = at + __builtin_ctz(special);
-    const char byte = text[end];
-    if (end >= got || __builtin_ctz(textBits) >= end || (byte != '\n' && byte != '\r'))
+    if (end >= got || textBits == 0 || __builtin_ctz(textBits) >= end || (text[end] != '\n' && text[end] != '\r'))
         return -1;
     return end;
 }
