@@ -289,8 +289,8 @@ __attribute__((target("avx2"))) inline int32_t readBlocks(const WideRun &run, in
 
 namespace {
 
-__attribute__((target("avx2"), always_inline)) inline const char *wideRun8(const char *text, int32_t length, uint8_t *row,
-                                                           int32_t *c, int32_t rowBytes)
+__attribute__((target("avx2"), always_inline)) inline const char *
+wideRun8(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
     const int32_t room = rowBytes - *c;
     const int32_t fit = length / kUsualLength8;
@@ -309,8 +309,8 @@ __attribute__((target("avx2"), always_inline)) inline const char *wideRun8(const
     return xbmReadUsualRun8(after, length - kUsualLength8 * done, row, c, rowBytes);
 }
 
-__attribute__((target("avx2"), always_inline)) inline const char *wideRun16(const char *text, int32_t length, uint8_t *row,
-                                                            int32_t *c, int32_t rowBytes)
+__attribute__((target("avx2"), always_inline)) inline const char *
+wideRun16(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
     // The vectors take values whose two bytes both fit in the row; the
     // narrow way reads the last value of a row of odd length.
@@ -360,7 +360,8 @@ __attribute__((target("avx2"))) inline int32_t usualLineLength(const char *text,
         special = specialBits(text + at);
     }
     const int32_t end = at + __builtin_ctz(special);
-    if (end >= got || textBits == 0 || __builtin_ctz(textBits) >= end || (text[end] != '\n' && text[end] != '\r'))
+    if (end >= got || textBits == 0 || __builtin_ctz(textBits) >= end ||
+        (text[end] != '\n' && text[end] != '\r'))
         return -1;
     return end;
 }
@@ -385,9 +386,8 @@ namespace {
 // when the line is long enough for it to pay. c is a copy, so that the
 // caller's own count stays in a register across the kernel calls.
 template <bool kSixteenBit>
-__attribute__((target("avx2"), always_inline)) inline const char *usualRun(const char *text, int32_t length,
-                                                                          uint8_t *row, int32_t *c,
-                                                                          int32_t rowBytes)
+__attribute__((target("avx2"), always_inline)) inline const char *
+usualRun(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
     int32_t at = *c;
     const char *after;
@@ -404,9 +404,9 @@ __attribute__((target("avx2"), always_inline)) inline const char *usualRun(const
 // xbmReadUsualLinesWide for one kind of value, on copies of the caller's
 // state that are written back once.
 template <bool kSixteenBit>
-__attribute__((target("avx2"), always_inline)) inline int32_t usualLines(int32_t handle, XbmRowLine *lineOut,
-                                                                        uint8_t *row, int32_t *cOut,
-                                                                        int32_t rowBytes, bool *commaAfterLast)
+__attribute__((target("avx2"), always_inline)) inline int32_t
+usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int32_t rowBytes,
+           bool *commaAfterLast)
 {
     constexpr int32_t kUsualLength = kSixteenBit ? kUsualLength16 : kUsualLength8;
     XbmRowLine line = *lineOut;
