@@ -58,6 +58,9 @@ struct BlockTables {
     uint8_t gather16[32];
     // The weights that join a word's two reversed digits into a byte.
     uint8_t joinWeights[32];
+    // 0x0F in every byte: loaded like the others, which costs one
+    // instruction where making it costs three.
+    uint8_t lowNibble[32];
 };
 
 constexpr uint32_t reverse4(uint32_t v)
@@ -95,6 +98,7 @@ constexpr BlockTables makeBlockTables()
             t.expected16[at] = j < kLane16 ? kValue16[j % kUsualLength16] : 0;
             t.gather8[at] = t.gather8First[at] = t.gather16[at] = 0x80;
             t.joinWeights[at] = j % 2 == 0 ? 1 : 16;
+            t.lowNibble[at] = 0x0F;
         }
         // 8-bit: value v's digits stand at 5v + 2 and 5v + 3.
         for (int32_t v = 0; v < 3; ++v) {
@@ -147,7 +151,7 @@ __attribute__((target("avx2"))) inline WideRun startRun(const char *text, uint8_
 {
     return WideRun{text,
                    out,
-                   _mm256_set1_epi8(0x0F),
+                   loadTable(kTables.lowNibble),
                    loadTable(kTables.highClass),
                    loadTable(kTables.lowClass),
                    loadTable(kTables.reversedDigit),
