@@ -91,7 +91,10 @@ int32_t findSpecial(const char *text, int32_t from, int32_t got, int32_t /* size
 
 } // namespace
 
-int32_t xbmScanLine(char *buffer, int32_t got, int32_t chunk, XbmLineSpan *span, int32_t *consumed)
+namespace {
+
+// xbmScanLine, which xbmReadLineSpan takes inline.
+inline int32_t scanLine(char *buffer, int32_t got, int32_t chunk, XbmLineSpan *span, int32_t *consumed)
 {
     const int32_t size = chunk + 1;
     // Blank bytes ahead of the text: line ends and tabs become spaces.
@@ -140,6 +143,13 @@ int32_t xbmScanLine(char *buffer, int32_t got, int32_t chunk, XbmLineSpan *span,
     return FLT_SUCCESS;
 }
 
+} // namespace
+
+int32_t xbmScanLine(char *buffer, int32_t got, int32_t chunk, XbmLineSpan *span, int32_t *consumed)
+{
+    return scanLine(buffer, got, chunk, span, consumed);
+}
+
 int32_t xbmReadLineSpan(int32_t handle, char *buffer, int32_t size, XbmLineSpan *span)
 {
     buffer[size - 1] = '\0';
@@ -156,7 +166,7 @@ int32_t xbmReadLineSpan(int32_t handle, char *buffer, int32_t size, XbmLineSpan 
         return FLT_ERR_READ;
 
     int32_t consumed = 0;
-    const int32_t status = xbmScanLine(buffer, got, chunk, span, &consumed);
+    const int32_t status = scanLine(buffer, got, chunk, span, &consumed);
     if (status != FLT_SUCCESS)
         return status;
     const int64_t next = static_cast<int64_t>(start) + consumed;

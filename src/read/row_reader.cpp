@@ -96,6 +96,10 @@ const char *readRun(const char *text, int32_t length, uint8_t *row, int32_t *c, 
                       : xbmReadUsualRun8(text, length, row, c, rowBytes);
 }
 
+// The shortest row that the AVX2 line loop reads: about the values of one
+// line of 8-bit values.
+constexpr int32_t kWideLineRowBytes = 16;
+
 int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes, uint8_t elementType,
                 XbmRunVectors vectors)
 {
@@ -111,17 +115,28 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
     // zeroed tail at the furthest.
     char text[XBM_LINE_BUFFER_SIZE + kUsualLookAhead];
     memset(text, 0, sizeof text);
+    // The state is kept in locals, not handed out, so that it stays in
+    // registers across the kernel calls; the wide way gets a copy.
     XbmRowLine line{text, 0, text, text, true};
     bool commaAfterLast = false;
+    // Lines of usual values are read the AVX2 way only in rows long enough
+    // to fill one: the short rows of small files gain nothing from it.
+    const bool linesWide = vectors == XbmRunVectors::wide && rowBytes >= kWideLineRowBytes;
 
     for (int32_t c = 0; c < rowBytes;) {
         if (line.needLine) {
-            if (vectors == XbmRunVectors::wide) {
+            if (linesWide) {
                 // Lines of usual values are read there, the rest here.
+                XbmRowLine wide = line;
+                int32_t wideC = c;
+                bool wideComma = commaAfterLast;
                 const int32_t status =
-                    xbmReadUsualLinesWide(handle, &line, row, &c, rowBytes, sixteenBit, &commaAfterLast);
+                    xbmReadUsualLinesWide(handle, &wide, row, &wideC, rowBytes, sixteenBit, &wideComma);
                 if (status != FLT_SUCCESS)
                     return status;
+                line = wide;
+                c = wideC;
+                commaAfterLast = wideComma;
                 continue;
             }
             XbmLineSpan span{};
@@ -144,7 +159,9 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
         // first at once; in "0x00, 0x00," each value stands alone.
         if (*p == '0' && p[usualLength] == '0') {
             const auto length = static_cast<int32_t>(line.end - p);
-            const char *after = readRun(p, length, row, &c, rowBytes, sixteenBit, vectors);
+            int32_t runC = c;
+            const char *after = readRun(p, length, row, &runC, rowBytes, sixteenBit, vectors);
+            c = runC;
             if (after != p) {
                 // A run mostly ends with its line.
                 line.at = after;
