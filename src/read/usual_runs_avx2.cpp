@@ -345,9 +345,10 @@ __attribute__((target("avx2"))) inline uint32_t specialBits(const char *text)
 
 // The usual line, text then a line end, with no tab, control byte or blank
 // line ahead: its length, found 32 bytes at a time and only as far as the
-// line end. -1 for any other line, which xbmScanLine then reads. The
+// line end, and in *textAt the index of its first text byte (spaces stand
+// before it). -1 for any other line, which xbmScanLine then reads. The
 // buffer's NUL at kChunk stops the search.
-__attribute__((target("avx2"))) inline int32_t usualLineLength(const char *text, int32_t got)
+__attribute__((target("avx2"))) inline int32_t usualLineLength(const char *text, int32_t got, int32_t *textAt)
 {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
     // Bytes above the space, as signed bytes: text, if the line's end comes
@@ -367,6 +368,7 @@ __attribute__((target("avx2"))) inline int32_t usualLineLength(const char *text,
     if (end >= got || textBits == 0 || __builtin_ctz(textBits) >= end ||
         (text[end] != '\n' && text[end] != '\r'))
         return -1;
+    *textAt = __builtin_ctz(textBits);
     return end;
 }
 
@@ -432,7 +434,8 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
             status = got == 0 ? FLT_ERR_BAD_CONTENT : FLT_ERR_READ;
             break;
         }
-        XbmLineSpan span{start, usualLineLength(text, got)};
+        int32_t textAt = 0;
+        XbmLineSpan span{start, usualLineLength(text, got, &textAt)};
         int32_t consumed = span.length + 1;
         if (span.length >= 0) {
             text[span.length] = '\0';
@@ -449,7 +452,7 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
 
         line.start = start;
         line.end = text + span.length;
-        const char *p = text;
+        const char *p = text + textAt;
         while (*p == ' ')
             ++p;
         line.at = p;
