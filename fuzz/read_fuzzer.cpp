@@ -140,6 +140,22 @@ void checkRowsAgree(const std::string &bytes, int32_t width, bool wide)
                     where + "the position differs from the plain reading's");
         }
     }
+    // Each reading made the same reads and seeks, with the same results.
+    const auto callsOn = [](int32_t handle) {
+        std::vector<memkernel::FileCall> calls;
+        for (memkernel::FileCall call : memkernel::stats().fileCalls) {
+            if (call.handle == handle) {
+                call.handle = 0;
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    };
+    const std::vector<memkernel::FileCall> plainCalls = callsOn(plain);
+    for (int k = 0; k < 2; ++k)
+        require(callsOn(quick[k]) == plainCalls,
+                what + (k == 0 ? ", narrow" : ", wide") +
+                    " vectors: reads and seeks differ from the plain reading's");
     for (int32_t handle : quick)
         hostClose(handle);
     hostClose(plain);

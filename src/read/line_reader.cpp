@@ -2,6 +2,7 @@
 
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
+#include "read/line_scan.h"
 #include "read/xbm_read.h"
 
 #if defined(__SSE2__)
@@ -90,6 +91,65 @@ int32_t findSpecial(const char *text, int32_t from, int32_t got, int32_t /* size
 
 } // namespace
 
+namespace {
+
+// xbmScanLine, which xbmReadLineSpan takes inline.
+inline int32_t scanLine(char *buffer, int32_t got, int32_t chunk, XbmLineSpan *span, int32_t *consumed)
+{
+    const int32_t size = chunk + 1;
+    // Blank bytes ahead of the text: line ends and tabs become spaces.
+    int32_t i = 0;
+    for (; i < got; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(buffer[i]);
+        if (byte > ' ' && byte <= 0x7E)
+            break;
+        if (byte == '\r' || byte == '\n' || byte == '\t')
+            buffer[i] = ' ';
+        else if (byte != ' ')
+            return FLT_ERR_BAD_CONTENT;
+    }
+
+    // The text: a tab becomes a space, a line end becomes the NUL and is
+    // consumed, anything else outside printable ASCII is refused.
+    while ((i = findSpecial(buffer, i, got, size)) < got) {
+        const unsigned char byte = static_cast<unsigned char>(buffer[i]);
+        if (byte == '\t') {
+            buffer[i++] = ' ';
+        } else if (byte == '\r' || byte == '\n') {
+            buffer[i] = '\0';
+            span->length = i;
+            *consumed = i + 1;
+            return FLT_SUCCESS;
+        } else {
+            return FLT_ERR_BAD_CONTENT;
+        }
+    }
+
+    if (got == chunk) {
+        // A full chunk without a line end: keep what ends at the last
+        // comma, so that no value is split between two calls.
+        int32_t lastComma = got - 1;
+        while (lastComma >= 0 && buffer[lastComma] != ',')
+            --lastComma;
+        if (lastComma < 0)
+            return FLT_ERR_BAD_CONTENT;
+        buffer[lastComma + 1] = '\0';
+        *consumed = lastComma + 1;
+    } else {
+        buffer[got] = '\0';
+        *consumed = got;
+    }
+    span->length = *consumed;
+    return FLT_SUCCESS;
+}
+
+} // namespace
+
+int32_t xbmScanLine(char *buffer, int32_t got, int32_t chunk, XbmLineSpan *span, int32_t *consumed)
+{
+    return scanLine(buffer, got, chunk, span, consumed);
+}
+
 int32_t xbmReadLineSpan(int32_t handle, char *buffer, int32_t size, XbmLineSpan *span)
 {
     buffer[size - 1] = '\0';
@@ -105,53 +165,10 @@ int32_t xbmReadLineSpan(int32_t handle, char *buffer, int32_t size, XbmLineSpan 
     if (got < 0 || got > chunk)
         return FLT_ERR_READ;
 
-    // Blank bytes ahead of the text: line ends and tabs become spaces.
-    int32_t i = 0;
-    for (; i < got; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(buffer[i]);
-        if (byte > ' ' && byte <= 0x7E)
-            break;
-        if (byte == '\r' || byte == '\n' || byte == '\t')
-            buffer[i] = ' ';
-        else if (byte != ' ')
-            return FLT_ERR_BAD_CONTENT;
-    }
-
-    // The text: a tab becomes a space, a line end becomes the NUL and is
-    // consumed, anything else outside printable ASCII is refused.
-    int32_t consumed = -1;
-    while (consumed < 0 && (i = findSpecial(buffer, i, got, size)) < got) {
-        const unsigned char byte = static_cast<unsigned char>(buffer[i]);
-        if (byte == '\t') {
-            buffer[i++] = ' ';
-        } else if (byte == '\r' || byte == '\n') {
-            buffer[i] = '\0';
-            span->length = i;
-            consumed = i + 1;
-        } else {
-            return FLT_ERR_BAD_CONTENT;
-        }
-    }
-
-    if (consumed < 0) {
-        if (got == chunk) {
-            // A full chunk without a line end: keep what ends at the last
-            // comma, so that no value is split between two calls.
-            int32_t lastComma = got - 1;
-            while (lastComma >= 0 && buffer[lastComma] != ',')
-                --lastComma;
-            if (lastComma < 0)
-                return FLT_ERR_BAD_CONTENT;
-            buffer[lastComma + 1] = '\0';
-            consumed = lastComma + 1;
-            span->length = consumed;
-        } else {
-            buffer[got] = '\0';
-            consumed = got;
-            span->length = consumed;
-        }
-    }
-
+    int32_t consumed = 0;
+    const int32_t status = scanLine(buffer, got, chunk, span, &consumed);
+    if (status != FLT_SUCCESS)
+        return status;
     const int64_t next = static_cast<int64_t>(start) + consumed;
     if (next > INT32_MAX || hostSeek(handle, static_cast<int32_t>(next), HOST_SEEK_SET) < 0)
         return FLT_ERR_SEEK;

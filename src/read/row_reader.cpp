@@ -3,6 +3,7 @@
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
 #include "read/run_vectors.h"
+#include "read/usual_lines.h"
 #include "read/usual_values.h"
 #include "read/xbm_digits.h"
 #include "read/xbm_read.h"
@@ -70,23 +71,16 @@ const char *findComma(const char *text)
     return *text == ',' ? text : strchr(text, ',');
 }
 
-// Where the line's next value starts: reading continues past the comma, or
-// takes a new line when there is none.
-struct Cursor {
-    const char *at;
-    bool needLine;
-};
-
 // Moves past the first comma at or after from, or asks for a new line when
 // the line holds none; says which.
-bool passComma(Cursor *cursor, const char *from)
+bool passComma(XbmRowLine *line, const char *from)
 {
     const char *comma = findComma(from);
     if (comma == nullptr) {
-        cursor->needLine = true;
+        line->needLine = true;
         return false;
     }
-    cursor->at = comma + 1;
+    line->at = comma + 1;
     return true;
 }
 
@@ -102,6 +96,10 @@ const char *readRun(const char *text, int32_t length, uint8_t *row, int32_t *c, 
                       : xbmReadUsualRun8(text, length, row, c, rowBytes);
 }
 
+// The shortest row that the AVX2 line loop reads: about the values of one
+// line of 8-bit values.
+constexpr int32_t kWideLineRowBytes = 16;
+
 int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes, uint8_t elementType,
                 XbmRunVectors vectors)
 {
@@ -115,41 +113,59 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
     const int32_t usualLength = sixteenBit ? kUsualLength16 : kUsualLength8;
     // Runs of usual values look a few bytes past the line's NUL, into the
     // zeroed tail at the furthest.
-    char line[XBM_LINE_BUFFER_SIZE + kUsualLookAhead];
-    memset(line, 0, sizeof line);
-    int32_t lineStart = 0;
-    const char *lineEnd = line; // the line's NUL
-    Cursor cursor{line, true};
+    char text[XBM_LINE_BUFFER_SIZE + kUsualLookAhead];
+    memset(text, 0, sizeof text);
+    // The state is kept in locals, not handed out, so that it stays in
+    // registers across the kernel calls; the wide way gets a copy.
+    XbmRowLine line{text, 0, text, text, true};
     bool commaAfterLast = false;
+    // Lines of usual values are read the AVX2 way only in rows long enough
+    // to fill one: the short rows of small files gain nothing from it.
+    const bool linesWide = vectors == XbmRunVectors::wide && rowBytes >= kWideLineRowBytes;
 
     for (int32_t c = 0; c < rowBytes;) {
-        if (cursor.needLine) {
+        if (line.needLine) {
+            if (linesWide) {
+                // Lines of usual values are read there, the rest here.
+                XbmRowLine wide = line;
+                int32_t wideC = c;
+                bool wideComma = commaAfterLast;
+                const int32_t status =
+                    xbmReadUsualLinesWide(handle, &wide, row, &wideC, rowBytes, sixteenBit, &wideComma);
+                if (status != FLT_SUCCESS)
+                    return status;
+                line = wide;
+                c = wideC;
+                commaAfterLast = wideComma;
+                continue;
+            }
             XbmLineSpan span{};
-            const int32_t status = xbmReadLineSpan(handle, line, XBM_LINE_BUFFER_SIZE, &span);
+            const int32_t status = xbmReadLineSpan(handle, text, XBM_LINE_BUFFER_SIZE, &span);
             if (status != FLT_SUCCESS)
                 return status;
-            lineStart = span.start;
-            lineEnd = line + span.length;
-            cursor = Cursor{line, false};
+            line = XbmRowLine{text, span.start, text + span.length, text, false};
         }
 
-        const char *p = cursor.at;
+        const char *p = line.at;
         while (*p == ' ')
             ++p;
         if (*p == '\0') {
             // The line is used up: no number stands here, and no comma.
-            cursor.needLine = true;
+            line.needLine = true;
             continue;
         }
 
         // A run is worth its set-up only when a second value follows the
         // first at once; in "0x00, 0x00," each value stands alone.
         if (*p == '0' && p[usualLength] == '0') {
-            const auto length = static_cast<int32_t>(lineEnd - p);
-            const char *after = readRun(p, length, row, &c, rowBytes, sixteenBit, vectors);
+            const auto length = static_cast<int32_t>(line.end - p);
+            int32_t runC = c;
+            const char *after = readRun(p, length, row, &runC, rowBytes, sixteenBit, vectors);
+            c = runC;
             if (after != p) {
                 // A run mostly ends with its line.
-                cursor = Cursor{after, after == lineEnd};
+                line.at = after;
+                line.needLine = after == line.end;
                 commaAfterLast = true;
                 continue;
             }
@@ -164,7 +180,7 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
         }
         if (end == p) {
             // Not a number (a brace, a comment, a word): skip it with its comma.
-            passComma(&cursor, p);
+            passComma(&line, p);
             continue;
         }
 
@@ -180,13 +196,13 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
         // first comma after the cursor is the first after the value. Without
         // one the next value comes from a new line; after the row's last
         // value that is the next row's business.
-        commaAfterLast = passComma(&cursor, end);
+        commaAfterLast = passComma(&line, end);
         c += sixteenBit ? 2 : 1;
     }
 
     if (commaAfterLast) {
         // The next row starts right after that comma, even on the same line.
-        const int32_t next = lineStart + static_cast<int32_t>(cursor.at - line);
+        const int32_t next = line.start + static_cast<int32_t>(line.at - text);
         if (hostSeek(handle, next, HOST_SEEK_SET) < 0)
             return FLT_ERR_SEEK;
     }

@@ -1,7 +1,12 @@
 #include <string.h>
 
+#include "common/xbm_status.h"
+#include "host/host_kernel.h"
+#include "read/line_scan.h"
 #include "read/run_vectors.h"
+#include "read/usual_lines.h"
 #include "read/usual_values.h"
+#include "read/xbm_read.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -30,6 +35,8 @@ constexpr int32_t kBlock8 = 6; // values in a block
 constexpr int32_t kBlock16 = 4;
 constexpr uint32_t kUsed8 = 0x7FFF7FFF; // the bytes of a block that are text
 constexpr uint32_t kUsed16 = 0x3FFF3FFF;
+// The line reader's chunk: its buffer less the NUL.
+constexpr int32_t kChunk = XBM_LINE_BUFFER_SIZE - 1;
 
 // Each table holds its 16 bytes once for each lane.
 struct BlockTables {
@@ -51,6 +58,9 @@ struct BlockTables {
     uint8_t gather16[32];
     // The weights that join a word's two reversed digits into a byte.
     uint8_t joinWeights[32];
+    // 0x0F in every byte: loaded like the others, which costs one
+    // instruction where making it costs three.
+    uint8_t lowNibble[32];
 };
 
 constexpr uint32_t reverse4(uint32_t v)
@@ -88,6 +98,7 @@ constexpr BlockTables makeBlockTables()
             t.expected16[at] = j < kLane16 ? kValue16[j % kUsualLength16] : 0;
             t.gather8[at] = t.gather8First[at] = t.gather16[at] = 0x80;
             t.joinWeights[at] = j % 2 == 0 ? 1 : 16;
+            t.lowNibble[at] = 0x0F;
         }
         // 8-bit: value v's digits stand at 5v + 2 and 5v + 3.
         for (int32_t v = 0; v < 3; ++v) {
@@ -140,7 +151,7 @@ __attribute__((target("avx2"))) inline WideRun startRun(const char *text, uint8_
 {
     return WideRun{text,
                    out,
-                   _mm256_set1_epi8(0x0F),
+                   loadTable(kTables.lowNibble),
                    loadTable(kTables.highClass),
                    loadTable(kTables.lowClass),
                    loadTable(kTables.reversedDigit),
@@ -280,8 +291,10 @@ __attribute__((target("avx2"))) inline int32_t readBlocks(const WideRun &run, in
 
 } // namespace
 
-__attribute__((target("avx2"))) const char *xbmReadUsualRunWide8(const char *text, int32_t length,
-                                                                 uint8_t *row, int32_t *c, int32_t rowBytes)
+namespace {
+
+__attribute__((target("avx2"), always_inline)) inline const char *
+wideRun8(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
     const int32_t room = rowBytes - *c;
     const int32_t fit = length / kUsualLength8;
@@ -300,8 +313,8 @@ __attribute__((target("avx2"))) const char *xbmReadUsualRunWide8(const char *tex
     return xbmReadUsualRun8(after, length - kUsualLength8 * done, row, c, rowBytes);
 }
 
-__attribute__((target("avx2"))) const char *xbmReadUsualRunWide16(const char *text, int32_t length,
-                                                                  uint8_t *row, int32_t *c, int32_t rowBytes)
+__attribute__((target("avx2"), always_inline)) inline const char *
+wideRun16(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
     // The vectors take values whose two bytes both fit in the row; the
     // narrow way reads the last value of a row of odd length.
@@ -320,6 +333,158 @@ __attribute__((target("avx2"))) const char *xbmReadUsualRunWide16(const char *te
     return xbmReadUsualRun16(after, length - kUsualLength16 * done, row, c, rowBytes);
 }
 
+// Bytes the line reader needs a look at: below 0x20 or from 0x7F up. Adding
+// 0x60 takes the printable 0x20-0x7E to -128..-34 as signed bytes and every
+// other byte above that.
+__attribute__((target("avx2"))) inline uint32_t specialBits(const char *text)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+    const __m256i moved = _mm256_add_epi8(bytes, _mm256_set1_epi8(0x60));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(moved, _mm256_set1_epi8(-34))));
+}
+
+// The usual line, text then a line end, with no tab, control byte or blank
+// line ahead: its length, found 32 bytes at a time and only as far as the
+// line end, and in *textAt the index of its first text byte (spaces stand
+// before it). -1 for any other line, which xbmScanLine then reads. The
+// buffer's NUL at kChunk stops the search.
+__attribute__((target("avx2"))) inline int32_t usualLineLength(const char *text, int32_t got, int32_t *textAt)
+{
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+    // Bytes above the space, as signed bytes: text, if the line's end comes
+    // after the first of them.
+    const auto textBits =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(first, _mm256_set1_epi8(' '))));
+    const __m256i moved = _mm256_add_epi8(first, _mm256_set1_epi8(0x60));
+    auto special =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(moved, _mm256_set1_epi8(-34))));
+    // The NUL at kChunk is special: the search ends there at the latest.
+    int32_t at = 0;
+    while (special == 0) {
+        at += 32;
+        special = specialBits(text + at);
+    }
+    const int32_t end = at + __builtin_ctz(special);
+    if (end >= got || textBits == 0 || __builtin_ctz(textBits) >= end ||
+        (text[end] != '\n' && text[end] != '\r'))
+        return -1;
+    *textAt = __builtin_ctz(textBits);
+    return end;
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) const char *xbmReadUsualRunWide8(const char *text, int32_t length,
+                                                                 uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    return wideRun8(text, length, row, c, rowBytes);
+}
+
+__attribute__((target("avx2"))) const char *xbmReadUsualRunWide16(const char *text, int32_t length,
+                                                                  uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    return wideRun16(text, length, row, c, rowBytes);
+}
+
+namespace {
+
+// The run of usual values at text, as the row reader reads it: the wide way
+// when the line is long enough for it to pay. c is a copy, so that the
+// caller's own count stays in a register across the kernel calls.
+template <bool kSixteenBit>
+__attribute__((target("avx2"), always_inline)) inline const char *
+usualRun(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    int32_t at = *c;
+    const char *after;
+    if (length < kWideRunLength)
+        after = kSixteenBit ? xbmReadUsualRun16(text, length, row, &at, rowBytes)
+                            : xbmReadUsualRun8(text, length, row, &at, rowBytes);
+    else
+        after = kSixteenBit ? wideRun16(text, length, row, &at, rowBytes)
+                            : wideRun8(text, length, row, &at, rowBytes);
+    *c = at;
+    return after;
+}
+
+// xbmReadUsualLinesWide for one kind of value, on copies of the caller's
+// state that are written back once.
+template <bool kSixteenBit>
+__attribute__((target("avx2"), always_inline)) inline int32_t
+usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int32_t rowBytes,
+           bool *commaAfterLast)
+{
+    constexpr int32_t kUsualLength = kSixteenBit ? kUsualLength16 : kUsualLength8;
+    XbmRowLine line = *lineOut;
+    char *text = line.text;
+    int32_t c = *cOut;
+    bool comma = *commaAfterLast;
+    int32_t status = FLT_SUCCESS;
+    do {
+        // xbmReadLine's calls: the position, a chunk, the seek to the line's
+        // end.
+        text[kChunk] = '\0';
+        const int32_t start = hostSeek(handle, 0, HOST_SEEK_CUR);
+        if (start < 0) {
+            status = FLT_ERR_SEEK;
+            break;
+        }
+        const int32_t got = hostRead(handle, text, static_cast<uint32_t>(kChunk));
+        if (got <= 0 || got > kChunk) {
+            status = got == 0 ? FLT_ERR_BAD_CONTENT : FLT_ERR_READ;
+            break;
+        }
+        int32_t textAt = 0;
+        XbmLineSpan span{start, usualLineLength(text, got, &textAt)};
+        int32_t consumed = span.length + 1;
+        if (span.length >= 0) {
+            text[span.length] = '\0';
+        } else {
+            status = xbmScanLine(text, got, kChunk, &span, &consumed);
+            if (status != FLT_SUCCESS)
+                break;
+        }
+        const int64_t next = static_cast<int64_t>(start) + consumed;
+        if (next > INT32_MAX || hostSeek(handle, static_cast<int32_t>(next), HOST_SEEK_SET) < 0) {
+            status = FLT_ERR_SEEK;
+            break;
+        }
+
+        line.start = start;
+        line.end = text + span.length;
+        const char *p = text + textAt;
+        while (*p == ' ')
+            ++p;
+        line.at = p;
+        line.needLine = *p == '\0';
+        if (line.needLine)
+            continue;
+        // Anything but a run of usual values is the row reader's.
+        if (*p != '0' || p[kUsualLength] != '0')
+            break;
+        const char *after = usualRun<kSixteenBit>(p, static_cast<int32_t>(line.end - p), row, &c, rowBytes);
+        if (after == p)
+            break;
+        comma = true;
+        line.at = after;
+        line.needLine = after == line.end;
+    } while (line.needLine && c < rowBytes);
+    *lineOut = line;
+    *cOut = c;
+    *commaAfterLast = comma;
+    return status;
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) int32_t xbmReadUsualLinesWide(int32_t handle, XbmRowLine *line, uint8_t *row,
+                                                              int32_t *c, int32_t rowBytes, bool sixteenBit,
+                                                              bool *commaAfterLast)
+{
+    return sixteenBit ? usualLines<true>(handle, line, row, c, rowBytes, commaAfterLast)
+                      : usualLines<false>(handle, line, row, c, rowBytes, commaAfterLast);
+}
+
 XbmRunVectors xbmWidestRunVectors()
 {
     return __builtin_cpu_supports("avx2") ? XbmRunVectors::wide : XbmRunVectors::narrow;
@@ -336,6 +501,20 @@ const char *xbmReadUsualRunWide16(const char *text, int32_t length, uint8_t *row
                                   int32_t rowBytes)
 {
     return xbmReadUsualRun16(text, length, row, c, rowBytes);
+}
+
+// Without AVX2 the row reader takes every line itself: this reads one.
+int32_t xbmReadUsualLinesWide(int32_t handle, XbmRowLine *line, uint8_t *, int32_t *, int32_t, bool, bool *)
+{
+    XbmLineSpan span{};
+    const int32_t status = xbmReadLineSpan(handle, line->text, XBM_LINE_BUFFER_SIZE, &span);
+    if (status != FLT_SUCCESS)
+        return status;
+    line->start = span.start;
+    line->end = line->text + span.length;
+    line->at = line->text;
+    line->needLine = false;
+    return FLT_SUCCESS;
 }
 
 XbmRunVectors xbmWidestRunVectors()

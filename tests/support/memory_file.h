@@ -24,6 +24,7 @@ inline int32_t openBytes(const std::string &bytes, int32_t at = 0, const char *p
     Stats &counters = const_cast<Stats &>(stats());
     for (int &n : counters.calls)
         n = 0;
+    counters.fileCalls.clear();
     return handle;
 }
 

@@ -140,10 +140,11 @@ int64_t position(int32_t handle)
 
 } // namespace memkernel
 
-using memkernel::Service;
-using memkernel::state;
 using memkernel::countAndCheck;
 using memkernel::lookup;
+using memkernel::Service;
+using memkernel::state;
+using memkernel::State;
 
 extern "C" int32_t hostOpen(const char *path, int32_t flags, int32_t mode)
 {
@@ -179,10 +180,10 @@ extern "C" void hostClose(int32_t handle)
     --s.stats.openHandles;
 }
 
-extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
+namespace {
+
+int32_t readLocked(State &s, int32_t handle, void *buffer, uint32_t count)
 {
-    auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
     if (countAndCheck(s, Service::read))
         return -1;
     memkernel::OpenFile *file = lookup(s, handle);
@@ -201,10 +202,8 @@ extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
     return static_cast<int32_t>(n);
 }
 
-extern "C" int32_t hostSeek(int32_t handle, int32_t offset, int32_t origin)
+int32_t seekLocked(State &s, int32_t handle, int32_t offset, int32_t origin)
 {
-    auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
     if (countAndCheck(s, Service::seek))
         return -1;
     memkernel::OpenFile *file = lookup(s, handle);
@@ -221,6 +220,26 @@ extern "C" int32_t hostSeek(int32_t handle, int32_t offset, int32_t origin)
         return -1;
     file->position = target;
     return static_cast<int32_t>(target);
+}
+
+} // namespace
+
+extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
+{
+    auto &s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    const int32_t result = readLocked(s, handle, buffer, count);
+    s.stats.fileCalls.push_back({memkernel::Service::read, handle, count, 0, result});
+    return result;
+}
+
+extern "C" int32_t hostSeek(int32_t handle, int32_t offset, int32_t origin)
+{
+    auto &s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    const int32_t result = seekLocked(s, handle, offset, origin);
+    s.stats.fileCalls.push_back({memkernel::Service::seek, handle, offset, origin, result});
+    return result;
 }
 
 extern "C" int32_t hostWrite(int32_t handle, const void *buffer, uint32_t count)

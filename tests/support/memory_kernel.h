@@ -15,6 +15,17 @@ namespace memkernel {
 
 enum class Service { open, close, read, seek, write, alloc, free, palette, count };
 
+// One hostRead or hostSeek call: the handle, the arguments (a read's count
+// and 0, or a seek's offset and origin) and the result.
+struct FileCall {
+    Service service;
+    int32_t handle;
+    int64_t first;
+    int32_t second;
+    int32_t result;
+    bool operator==(const FileCall &) const = default;
+};
+
 struct Stats {
     int calls[static_cast<int>(Service::count)] = {};
     int openHandles = 0;                        // opened and not yet closed
@@ -23,6 +34,7 @@ struct Stats {
     int badHandles = 0;                         // calls on a handle that is not open
     std::vector<std::vector<uint8_t>> palettes; // entries of each hostCreatePalette
     std::vector<uint32_t> writeCounts;          // the count asked of each hostWrite, in order
+    std::vector<FileCall> fileCalls;            // every hostRead and hostSeek, in order
 };
 
 // Forgets every file, counter and planned fault.

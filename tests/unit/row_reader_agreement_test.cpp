@@ -19,11 +19,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // What reading rows in turn from offset 0 gave: each row's status, bytes and
-// the position after it, up to and including the first failure.
+// the position after it, up to and including the first failure, and every
+// read and seek made on the way.
 struct Reading {
     std::vector<int32_t> statuses;
     std::vector<Bytes> rows;
     std::vector<int64_t> positions;
+    std::vector<memkernel::FileCall> calls;
 };
 
 constexpr size_t kMaxRows = 200;
@@ -41,6 +43,7 @@ Reading readPlain(const std::string &text, int32_t width, bool sixteenBit)
         reading.rows.push_back(row);
         reading.positions.push_back(memkernel::position(handle));
     }
+    reading.calls = memkernel::stats().fileCalls;
     return reading;
 }
 
@@ -61,6 +64,7 @@ Reading readQuick(const std::string &text, int32_t width, bool sixteenBit, XbmRu
         reading.rows.push_back(row);
         reading.positions.push_back(memkernel::position(handle));
     }
+    reading.calls = memkernel::stats().fileCalls;
     return reading;
 }
 
@@ -85,6 +89,8 @@ testing::AssertionResult allReadingsAgree(const std::string &text, int32_t width
                 what = "row";
             else if (i < plain.positions.size() && quick.positions[i] != plain.positions[i])
                 what = "position";
+            if (what == nullptr && i + 1 == plain.statuses.size() && quick.calls != plain.calls)
+                what = "kernel call sequence";
             if (what != nullptr) {
                 return testing::AssertionFailure()
                        << name(vectors) << " reading: the " << what << " of row " << i << " differs (width "
