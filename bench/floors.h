@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floors fltLoad and fltSave are measured against: the least work that
 // moves the same bytes through the same system or kernel calls.
 #ifndef BENCH_FLOORS_H

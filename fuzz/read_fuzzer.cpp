@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read path: arbitrary bytes as a file. First the whole input as pixel
 // array text, and then lines of usual values that the input's bytes fill
 // and spoil: the row reader, with narrow and with wide vectors, must read

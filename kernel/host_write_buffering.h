@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the POSIX host kernel offers a host beyond the eight services: write
  * buffering that the host asks for, and a way to learn of every write that
  * failed where the module could not see it. The module never calls these.

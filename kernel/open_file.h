@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record the POSIX kernel keeps for each seekable descriptor it opened,
 // and the table that finds it by descriptor number. Internal to the kernel
 // library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File services over POSIX descriptors: the handle is the descriptor.
 //
 // The line reader asks for the position, reads 255 bytes and seeks back to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host-requested write buffering and the record of write failures, both per
 // thread. Everything here is off the read path: hostRead and hostSeek reach
 // it only through flushWrites, and only while writes wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The middle of xbmReadLine, for readers that make its kernel calls
 // themselves: what a chunk just read holds as a line. Internal to the
 // reading layer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "read/xbm_digits.h"
 #include "read/xbm_read.h"
 

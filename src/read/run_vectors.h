@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which vectors the row reader reads long runs of usual values with: the
 // 16-byte SSE2 looks it has always used (none where SSE2 is not built in),
 // or 32-byte AVX2 blocks where the processor has AVX2. Every way reads the

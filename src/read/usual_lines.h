@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row reader's line, and the AVX2 way through lines that hold nothing
 // but the usual values: each line is read with the line reader's calls,
 // its end found 32 bytes at a time, and its run of values read in the same

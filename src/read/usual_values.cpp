@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "read/usual_values.h"
 
 #if defined(__SSE2__)

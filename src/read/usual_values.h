@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The usual XBM value, "0x" or "0X", exactly two (8-bit) or four (16-bit)
 // hex digits and a comma right after them, read without the general parser.
 // For such text xbmParseInteger and the comma search give the same value and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookup tables shared by the integer parser and the row reader.
 #ifndef XBM_DIGITS_H
 #define XBM_DIGITS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading XBM text through the host's file services: lines, the header and
 // pixel rows. Every function returns a status from common/xbm_status.h.
 #ifndef XBM_READ_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A load request wired to a callback that records every row it receives,
 // for tests on any host kernel.
 #ifndef LOAD_HARNESS_H

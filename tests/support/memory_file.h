@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening test text on the in-memory kernel.
 #ifndef MEMORY_FILE_H
 #define MEMORY_FILE_H

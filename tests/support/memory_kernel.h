@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory host kernel for tests: files are byte strings, every service
 // call is counted, and the k-th call of any service can be made to fail.
 // Link the module's core against it instead of the POSIX kernel.

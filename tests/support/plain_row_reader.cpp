@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plain_row_reader.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second reading of pixel rows, value by value through xbmParseInteger and
 // strchr, with nothing read ahead: the reference the row reader's quicker
 // ways are held against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recording test host for fltSave: its three callbacks note what each
 // received, in which order and with the kernel in which state, and serve the
 // prepared copy's rows from a vector.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "xbm_text.h"
 
 namespace xbmtext {

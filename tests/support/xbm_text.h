@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reference XBM text for the writer tests, built bit by bit, independently
 // of the module's formatting: what a row or a header must look like.
 #ifndef XBM_TEXT_H

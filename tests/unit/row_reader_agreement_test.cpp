@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row reader reads the usual "0xNN," straight from the line, sixteen
 // bytes at a time or in 32-byte AVX2 blocks; this checks every way against
 // the plain rule, value by value through xbmParseInteger, on generated text
