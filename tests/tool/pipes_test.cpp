@@ -222,6 +222,24 @@ void PrintTo(const ToStandardOutput &c, std::ostream *os)
     *os << c.label;
 }
 
+// /dev/stdout is the machine's own link to standard output: a run given it
+// as OUT must leave the link itself as it was.
+struct MachineLink {
+    explicit MachineLink(const char *path) : path(path)
+    {
+        before_ = lstat(path, &before) == 0;
+    }
+    bool unchanged() const
+    {
+        struct stat after {};
+        return before_ && lstat(path, &after) == 0 && S_ISLNK(after.st_mode) &&
+               after.st_ino == before.st_ino && after.st_dev == before.st_dev;
+    }
+    const char *path;
+    struct stat before {};
+    bool before_ = false;
+};
+
 class StandardOutput : public ::testing::TestWithParam<ToStandardOutput> {};
 
 TEST_P(StandardOutput, GetsTheOutputAndNothingIsLeft)
@@ -241,7 +259,9 @@ TEST_P(StandardOutput, GetsTheOutputAndNothingIsLeft)
     options.outputThroughPipe = true;
     options.inputThroughPipe = true;
     options.standardInput = c.input;
+    const MachineLink devStdout("/dev/stdout");
     const RunResult r = runTool(args, options);
+    EXPECT_TRUE(devStdout.unchanged());
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, c.expected);
@@ -288,9 +308,11 @@ TEST(DevStdout, ThatIsAFileIsWrittenThroughStandardOutput)
 {
     ScratchFolder dir;
     writeFile(dir.file("in.pbm"), kTenByThreeP4);
+    const MachineLink devStdout("/dev/stdout");
     const RunResult r = runProgram({"bash", "-c", "echo first; exec \"$0\" encode \"$1\" /dev/stdout",
                                     toolUnderTest().tool, dir.file("in.pbm")},
                                    {});
+    EXPECT_TRUE(devStdout.unchanged());
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "first\n" + savedTenByThree("stdout"));
     EXPECT_EQ(dir.entries(), Names{"in.pbm"});
