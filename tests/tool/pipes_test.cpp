@@ -232,7 +232,7 @@ struct MachineLink {
     bool unchanged() const
     {
         struct stat after {};
-        return before_ && lstat(path, &after) == 0 && S_ISLNK(after.st_mode) &&
+        return before_ && lstat(path, &after) == 0 && after.st_mode == before.st_mode &&
                after.st_ino == before.st_ino && after.st_dev == before.st_dev;
     }
     const char *path;
