@@ -31,13 +31,14 @@ struct Reading {
 
 constexpr size_t kMaxRows = 200;
 
-Reading readPlain(const std::string &text, int32_t width, bool sixteenBit)
+// Reads rows in turn with readOne(handle, row), which returns a status.
+template <typename ReadOne> Reading readRows(const std::string &text, ReadOne readOne)
 {
     Reading reading;
     const int32_t handle = memkernel::openBytes(text);
     while (reading.statuses.size() < kMaxRows) {
         Bytes row;
-        const int32_t status = plainrows::readRow(handle, xbmRowBytes(width), sixteenBit, &row);
+        const int32_t status = readOne(handle, row);
         reading.statuses.push_back(status);
         if (status != FLT_SUCCESS)
             break;
@@ -48,25 +49,22 @@ Reading readPlain(const std::string &text, int32_t width, bool sixteenBit)
     return reading;
 }
 
+Reading readPlain(const std::string &text, int32_t width, bool sixteenBit)
+{
+    return readRows(text, [&](int32_t handle, Bytes &row) {
+        return plainrows::readRow(handle, xbmRowBytes(width), sixteenBit, &row);
+    });
+}
+
 Reading readQuick(const std::string &text, int32_t width, bool sixteenBit, XbmRunVectors vectors)
 {
-    Reading reading;
-    const int32_t handle = memkernel::openBytes(text);
     XbmHeader header{};
     header.width = width;
     const int32_t rowBytes = xbmRowBytes(width);
-    while (reading.statuses.size() < kMaxRows) {
-        Bytes row(static_cast<size_t>(rowBytes), 0xEE);
-        const int32_t status =
-            xbmReadRowWith(handle, &header, row.data(), rowBytes, sixteenBit ? 0 : 1, vectors);
-        reading.statuses.push_back(status);
-        if (status != FLT_SUCCESS)
-            break;
-        reading.rows.push_back(row);
-        reading.positions.push_back(memkernel::position(handle));
-    }
-    reading.calls = memkernel::stats().fileCalls;
-    return reading;
+    return readRows(text, [&](int32_t handle, Bytes &row) {
+        row.assign(static_cast<size_t>(rowBytes), 0xEE);
+        return xbmReadRowWith(handle, &header, row.data(), rowBytes, sixteenBit ? 0 : 1, vectors);
+    });
 }
 
 const XbmRunVectors kAllVectors[] = {XbmRunVectors::narrow, XbmRunVectors::wide};
