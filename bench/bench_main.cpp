@@ -45,8 +45,10 @@ namespace {
 // The row writer hands the kernel pieces of at most 1024 bytes; for 8-bit
 // values a full piece holds 146 values of 7 characters.
 constexpr size_t kWriterPiece = 146 * 7;
-constexpr int kProcessRuns = 1000;
-constexpr int kProcessWarmup = 50;
+// 1000 runs of each command, in rounds that alternate the commands' order.
+constexpr int kProcessRounds = 10;
+constexpr int kProcessRunsPerRound = 100;
+constexpr int kProcessWarmup = 10;
 
 struct Options {
     std::string work = "xbm-bench-work";
@@ -236,7 +238,7 @@ bool timeProcesses(std::vector<TimedCommand> &commands)
             return false;
     }
     std::remove("process-check.out");
-    return timeWithHyperfine(commands, kProcessRuns, kProcessWarmup, "process-timing.json");
+    return timeWithHyperfine(commands, kProcessRounds, kProcessRunsPerRound, kProcessWarmup, "process-timing.json");
 }
 
 // Only the options of this program; everything else goes to Google

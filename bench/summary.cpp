@@ -271,7 +271,8 @@ void printProcessTable(const std::vector<TimedCommand> &commands, bool ran, Targ
 {
     printRule();
     const int runs = commands.empty() ? 0 : commands[0].runs;
-    std::printf("Whole process (hyperfine -N, %d runs each; ratios of medians)\n", runs);
+    std::printf("Whole process (hyperfine -N, %d runs each in rounds of alternating order; ratios of medians)\n",
+                runs);
     std::printf("%-44s %10s %10s %10s\n", "command", "median ms", "mean ms", "min ms");
     for (const TimedCommand &command : commands)
         std::printf("%-44s %10s %10s %10s\n", command.name.c_str(), precise(command.median).c_str(),
