@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <string.h>
+
 #include "entry/xbm_entry.h"
 #include "host/host_kernel.h"
 
@@ -68,9 +70,9 @@ bool xbmLooksLikeDxf(const InfoRequest *request)
     if (got < 0 || got > kSniffSize)
         got = 0;
     // The text ends at the first NUL among the bytes read.
-    int32_t length = 0;
-    while (length < got && buffer[length] != 0)
-        ++length;
+    const void *nul = memchr(buffer, 0, static_cast<size_t>(got));
+    const int32_t length =
+        nul == nullptr ? got : static_cast<int32_t>(static_cast<const uint8_t *>(nul) - buffer);
 
     const bool dxf = opensLikeDxf(buffer, length);
     if (dxf)

@@ -97,6 +97,13 @@ const char *readRun(const char *text, int32_t length, uint8_t *row, int32_t *c, 
                       : xbmReadUsualRun8(text, length, row, c, rowBytes);
 }
 
+const char *readSpacedRun(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes,
+                          bool sixteenBit)
+{
+    return sixteenBit ? xbmReadSpacedRun16(text, length, row, c, rowBytes)
+                      : xbmReadSpacedRun8(text, length, row, c, rowBytes);
+}
+
 // The shortest row that the AVX2 line loop reads: about the values of one
 // line of 8-bit values.
 constexpr int32_t kWideLineRowBytes = 16;
@@ -157,11 +164,13 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
         }
 
         // A run is worth its set-up only when a second value follows the
-        // first at once; in "0x00, 0x00," each value stands alone.
-        if (*p == '0' && p[usualLength] == '0') {
+        // first, at once ("0x00,0x00,") or after one blank ("0x00, 0x00,").
+        if (*p == '0' && (p[usualLength] == '0' || (p[usualLength] == ' ' && p[usualLength + 1] == '0'))) {
             const auto length = static_cast<int32_t>(line.end - p);
             int32_t runC = c;
-            const char *after = readRun(p, length, row, &runC, rowBytes, sixteenBit, vectors);
+            const char *after = p[usualLength] == '0'
+                                    ? readRun(p, length, row, &runC, rowBytes, sixteenBit, vectors)
+                                    : readSpacedRun(p, length, row, &runC, rowBytes, sixteenBit);
             c = runC;
             if (after != p) {
                 // A run mostly ends with its line.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "read/usual_values.h"
 
+#include <string.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -57,6 +59,28 @@ uint32_t reversedPair(const unsigned char *digits)
 bool framed(const unsigned char *text, int32_t commaAt)
 {
     return text[0] == '0' && (text[1] | 0x20) == 'x' && text[commaAt] == ',';
+}
+
+// The eight bytes at text as one little-endian word (one load where the
+// processor is little-endian).
+uint64_t wordAt(const unsigned char *text)
+{
+    uint64_t word;
+    memcpy(&word, text, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// Whether the word holds "0x" or "0X" at bytes 0-1 and ", " at bytes
+// commaAt and commaAt + 1: the frame of a spaced value.
+bool spacedFramed(uint64_t word, int32_t commaAt)
+{
+    const uint64_t commaBlank = uint64_t{','} | uint64_t{' '} << 8;
+    const uint64_t mask = 0xFFFFu | uint64_t{0xFFFF} << (8 * commaAt);
+    const uint64_t frame = uint64_t{'0'} | uint64_t{'x'} << 8 | commaBlank << (8 * commaAt);
+    return ((word | 0x2000u) & mask) == frame;
 }
 
 #if defined(__SSE2__)
@@ -154,4 +178,50 @@ const char *xbmReadUsualRun16(const char *text, int32_t length, uint8_t *row, in
     }
     *c = at;
     return reinterpret_cast<const char *>(p);
+}
+
+const char *xbmReadSpacedRun8(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char *afterComma = p;
+    int32_t at = *c;
+    const int32_t room = rowBytes - at;
+    const int32_t fit = length / kSpacedLength8;
+    const int32_t end = at + (fit < room ? fit : room);
+    // Each look reads the value's six bytes and two more, which lie before
+    // the NUL or in the readable bytes past it.
+    while (at < end && spacedFramed(wordAt(p), 4)) {
+        const uint32_t bits = reversedPair(p + 2);
+        if (bits >= kNotHex)
+            break;
+        row[at++] = static_cast<uint8_t>(bits);
+        afterComma = p + 5;
+        p += kSpacedLength8;
+    }
+    *c = at;
+    return reinterpret_cast<const char *>(afterComma);
+}
+
+const char *xbmReadSpacedRun16(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char *afterComma = p;
+    int32_t at = *c;
+    const int32_t room = rowBytes - at;
+    const int32_t fit = 2 * (length / kSpacedLength16);
+    const int32_t end = at + (fit < room ? fit : room);
+    while (at < end && spacedFramed(wordAt(p), 6)) {
+        const uint32_t low = reversedPair(p + 4);
+        const uint32_t high = reversedPair(p + 2);
+        if ((low | high) >= kNotHex)
+            break;
+        row[at] = static_cast<uint8_t>(low);
+        if (at + 1 < rowBytes)
+            row[at + 1] = static_cast<uint8_t>(high);
+        at += 2;
+        afterComma = p + 7;
+        p += kSpacedLength16;
+    }
+    *c = at;
+    return reinterpret_cast<const char *>(afterComma);
 }

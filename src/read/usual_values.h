@@ -17,6 +17,11 @@ constexpr int32_t kUsualLength16 = 7; // "0xNNNN,"
 // end before the NUL, and look at most 2 bytes past the last of them.
 constexpr int32_t kUsualLookAhead = 16;
 
+// Lengths of the spaced values' text, "0xNN, " and "0xNNNN, ": a comma and
+// one blank after each value, as libX11 and netpbm write them.
+constexpr int32_t kSpacedLength8 = 6;
+constexpr int32_t kSpacedLength16 = 8;
+
 // Runs in fewer bytes of line than this stay with the narrow way: setting
 // up the wide one does not pay for a few values, and short lines are most
 // of a small file.
@@ -40,5 +45,11 @@ const char *xbmReadUsualRunWide8(const char *text, int32_t length, uint8_t *row,
                                  int32_t rowBytes);
 const char *xbmReadUsualRunWide16(const char *text, int32_t length, uint8_t *row, int32_t *c,
                                   int32_t rowBytes);
+
+// The same two for spaced values, each taken only with its blank. They
+// return the text after the last value's comma, before its blank, where
+// the value-by-value reading leaves a row that ends with that value.
+const char *xbmReadSpacedRun8(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes);
+const char *xbmReadSpacedRun16(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes);
 
 #endif

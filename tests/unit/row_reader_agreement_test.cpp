@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The row reader reads the usual "0xNN," straight from the line, sixteen
-// bytes at a time or in 32-byte AVX2 blocks; this checks every way against
+// bytes at a time or in 32-byte AVX2 blocks, and runs of "0xNN, " value by
+// value without the general parser; this checks every way against
 // the plain rule, value by value through xbmParseInteger, on generated text
 // that mixes usual values with every way of leaving them.
 #include <gtest/gtest.h>
@@ -104,9 +105,10 @@ testing::AssertionResult allReadingsAgree(const std::string &text, int32_t width
 // Array text made mostly of usual values, with the variants a fast path
 // could get wrong: other digit counts, case, blanks and missing commas,
 // values cut by line ends, words, comments and stray numbers. Of every 40
-// pieces, usual of them are usual values on average; the rest are spread
-// over the variants.
-std::string arrayText(std::mt19937 *random, bool sixteenBit, size_t pieces, uint32_t usual = 24)
+// pieces, usual of them are usual values on average, each ended by
+// separator; the rest are spread over the variants.
+std::string arrayText(std::mt19937 *random, bool sixteenBit, size_t pieces, uint32_t usual = 24,
+                      const char *separator = ",")
 {
     static const char *const kDigits = "0123456789abcdefABCDEF";
     auto pick = [random](uint32_t n) { return static_cast<uint32_t>((*random)() % n); };
@@ -121,7 +123,7 @@ std::string arrayText(std::mt19937 *random, bool sixteenBit, size_t pieces, uint
     for (size_t i = 0; i < pieces; ++i) {
         const uint32_t roll = pick(40 * 40);
         if (roll < usual * 40) {
-            text += (pick(8) == 0 ? "0X" : "0x") + hex(usualDigits) + ",";
+            text += (pick(8) == 0 ? "0X" : "0x") + hex(usualDigits) + separator;
             continue;
         }
         const uint32_t kind = 24 + (roll - usual * 40) * 16 / ((40 - usual) * 40);
@@ -159,7 +161,8 @@ TEST(RowReaderAgreement, FastAndPlainReadingsAgree)
     for (int trial = 0; trial < 3000; ++trial) {
         const bool sixteenBit = trial % 2 == 0;
         const int32_t width = 1 + static_cast<int32_t>(random() % 90);
-        const std::string text = arrayText(&random, sixteenBit, 40 + random() % 120);
+        const char *separator = trial % 4 < 2 ? "," : ", ";
+        const std::string text = arrayText(&random, sixteenBit, 40 + random() % 120, 24, separator);
         ASSERT_TRUE(allReadingsAgree(text, width, sixteenBit)) << "trial " << trial;
     }
 }
@@ -173,13 +176,15 @@ TEST(RowReaderAgreement, LongRunsWithRareFaultsAgree)
         const bool sixteenBit = trial % 2 == 0;
         const int32_t width = 1 + static_cast<int32_t>(random() % 600);
         const uint32_t usual = 37 + static_cast<uint32_t>(random() % 3);
-        const std::string text = arrayText(&random, sixteenBit, 100 + random() % 400, usual);
+        const char *separator = trial % 4 < 2 ? "," : ", ";
+        const std::string text = arrayText(&random, sixteenBit, 100 + random() % 400, usual, separator);
         ASSERT_TRUE(allReadingsAgree(text, width, sixteenBit)) << "trial " << trial;
     }
 }
 
-// Three lines of count usual values each, in varied case.
-std::string usualLines(std::mt19937 *random, bool sixteenBit, int count)
+// Three lines of count usual values each, in varied case, each value ended
+// by separator.
+std::string usualLines(std::mt19937 *random, bool sixteenBit, int count, const std::string &separator = ",")
 {
     static const char *const kDigits = "0123456789abcdefABCDEF";
     std::string text;
@@ -189,7 +194,7 @@ std::string usualLines(std::mt19937 *random, bool sixteenBit, int count)
             text += (*random)() % 5 == 0 ? "0X" : "0x";
             for (int d = 0; d < (sixteenBit ? 4 : 2); ++d)
                 text += kDigits[(*random)() % 22];
-            text += ",";
+            text += separator;
         }
         text += "\n";
     }
@@ -221,6 +226,33 @@ TEST(RowReaderAgreement, AFaultAnywhereInALongRunAgrees)
                                         sixteenBit ? 4 * count + 1 : 2 * count + 1};
             for (int at = 1; at <= count * length; ++at) {
                 for (char byte : bytes) {
+                    std::string text = clean;
+                    text[static_cast<size_t>(at)] = byte;
+                    for (int32_t bytesPerRow : rowBytes) {
+                        ASSERT_TRUE(allReadingsAgree(text, 8 * bytesPerRow, sixteenBit))
+                            << count << " values, byte " << at << " made " << static_cast<int>(byte);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The same for lines of "0xNN, " values as libX11 writes them (12 8-bit or
+// 8 16-bit values a line) and for short ones: a fault anywhere, in rows of
+// one or two bytes, one value short of the line, and over two lines.
+TEST(RowReaderAgreement, AFaultAnywhereInASpacedRunAgrees)
+{
+    const std::string kSomeBytes = " ,0xXgG9aF/\t-";
+    std::mt19937 random(20261226);
+    for (bool sixteenBit : {false, true}) {
+        const int length = sixteenBit ? 8 : 6;
+        const int perValue = sixteenBit ? 2 : 1;
+        for (int count : sixteenBit ? std::vector<int>{2, 3, 8} : std::vector<int>{2, 3, 12}) {
+            const std::string clean = usualLines(&random, sixteenBit, count, ", ");
+            const int32_t rowBytes[] = {1, 2, perValue * count - 1, 2 * perValue * count + 1};
+            for (int at = 1; at <= count * length; ++at) {
+                for (char byte : kSomeBytes) {
                     std::string text = clean;
                     text[static_cast<size_t>(at)] = byte;
                     for (int32_t bytesPerRow : rowBytes) {
