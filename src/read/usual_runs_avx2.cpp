@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <string.h>
 
+#include "common/processor_features.h"
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
 #include "read/line_scan.h"
@@ -488,7 +489,7 @@ __attribute__((target("avx2"))) int32_t xbmReadUsualLinesWide(int32_t handle, Xb
 
 XbmRunVectors xbmWidestRunVectors()
 {
-    return __builtin_cpu_supports("avx2") ? XbmRunVectors::wide : XbmRunVectors::narrow;
+    return xbmProcessorHasAvx2() ? XbmRunVectors::wide : XbmRunVectors::narrow;
 }
 
 #else

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "write/row_staging.h"
 
+#include "common/processor_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
@@ -88,7 +90,7 @@ __attribute__((target("ssse3"))) uint32_t xbmStageValuesSsse3(char *out, const u
 
 XbmStaging xbmQuickestStaging()
 {
-    return __builtin_cpu_supports("ssse3") ? XbmStaging::ssse3 : XbmStaging::table;
+    return xbmProcessorHasSsse3() ? XbmStaging::ssse3 : XbmStaging::table;
 }
 
 #else
