@@ -112,7 +112,6 @@ int noteTemporary(int folderFd, const char *name, bool isFolder)
     const size_t length = std::strlen(name);
     if (length > NAME_MAX)
         return -1;
-    InterruptsHeld held;
     for (int i = 0; i < kSlots; ++i) {
         Slot &slot = slots[i];
         if (slot.used)
