@@ -13,6 +13,7 @@
 namespace {
 
 constexpr size_t kCopyBuffer = 64 * 1024;
+constexpr size_t kStreamBuffer = 64 * 1024;
 constexpr mode_t kPermissionBits = 0777;
 
 #ifdef O_PATH
@@ -220,14 +221,24 @@ FILE *OutputTarget::startStream(Failure &failure)
     }
     if ((way_ == Way::Rewrite || way_ == Way::CreateThroughLink) && !makeTempInScratch(failure))
         return nullptr;
-    const int written = way_ == Way::Into ? target_.get() : tempFd_.get();
-    const int fd = fcntl(written, F_DUPFD_CLOEXEC, 3);
-    stream_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    // The stream takes the descriptor over, unless the output is to be read
+    // back through it once the stream is closed: to be copied into OUT, or,
+    // should the rename fail, into the file that it was to replace.
+    Descriptor &written = way_ == Way::Into ? target_ : tempFd_;
+    const bool readBack = way_ != Way::Into && (way_ != Way::Replace || existed_);
+    Descriptor fd(readBack ? fcntl(written.get(), F_DUPFD_CLOEXEC, 3) : written.release());
+    stream_ = fd.valid() ? fdopen(fd.get(), "wb") : nullptr;
     if (stream_ == nullptr) {
         failure = systemFailure(name_, "cannot write", errno, FLT_ERR_WRITE);
-        if (fd >= 0)
-            close(fd);
+        return nullptr;
     }
+    fd.release();
+    // A buffer of its own spares the stream the look at its file that it
+    // would take to size one. Full buffering, as a file or a pipe gets; a
+    // terminal would have had line buffering, which only splits the image
+    // into more writes.
+    streamBuffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
+    setvbuf(stream_, streamBuffer_.get(), _IOFBF, kStreamBuffer);
     return stream_;
 }
 
