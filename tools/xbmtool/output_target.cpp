@@ -130,22 +130,26 @@ bool OutputTarget::open(const std::string &out, Failure &failure)
 // replaces exactly what the open was allowed to write.
 bool OutputTarget::locateEntry()
 {
-    struct stat link {};
-    if (lstat(out_.c_str(), &link) != 0)
+    Descriptor folder;
+    std::string entry;
+    struct stat found {};
+    const auto look = [&](const std::string &path) {
+        folder.reset(openRetrying(folderOf(path).c_str(), kFolderFlags));
+        entry = lastComponent(path);
+        return folder.valid() && fstatat(folder.get(), entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    if (!look(out_))
         return false;
-    std::string path = out_;
-    if (S_ISLNK(link.st_mode)) {
+    if (S_ISLNK(found.st_mode)) {
         char *real = realpath(out_.c_str(), nullptr);
         if (real == nullptr)
             return false;
-        path = real;
+        const std::string path = real;
         std::free(real);
+        if (!look(path))
+            return false;
     }
-    Descriptor folder(openRetrying(folderOf(path).c_str(), kFolderFlags));
-    const std::string entry = lastComponent(path);
-    struct stat found {};
-    if (!folder.valid() || fstatat(folder.get(), entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(found.st_mode) || found.st_dev != before_.st_dev || found.st_ino != before_.st_ino)
+    if (!S_ISREG(found.st_mode) || found.st_dev != before_.st_dev || found.st_ino != before_.st_ino)
         return false;
     besideFolder_.reset(folder.release());
     entryName_ = entry;
