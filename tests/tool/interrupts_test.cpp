@@ -180,22 +180,26 @@ TEST_P(ReaderGone, EndsTheToolBySigpipeAndLeavesNoTemporary)
 INSTANTIATE_TEST_SUITE_P(Commands, ReaderGone, ::testing::Values(kDecode, kEncode),
                          [](const auto &info) { return conversionLabel(info.param); });
 
-// Under nohup SIGHUP is ignored, and stays so: the run carries on.
-TEST(IgnoredHangup, StaysIgnored)
+// A signal the tool was started with ignored stays so, and the run carries
+// on: SIGHUP under nohup, SIGINT in a shell's background job.
+class Ignored : public ::testing::TestWithParam<int> {};
+
+TEST_P(Ignored, StaysIgnored)
 {
+    const int signal = GetParam();
     ScratchFolder dir;
     const std::string fifo = dir.file("in.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string out = dir.file("out.xbm");
     RunOptions options;
     options.ownSession = true;
-    options.ignoredSignals = {SIGHUP};
+    options.ignoredSignals = {signal};
     RunningProgram tool(toolCommand({"encode", fifo, out}), options);
     WriteEnd input;
     ASSERT_TRUE(input.open(fifo));
     ASSERT_TRUE(input.write(kTenByThreeP4.substr(0, 9)));
     ASSERT_TRUE(waitUntil([&] { return middleReached(dir.path(), Moment::EncodeSaving); }));
-    ASSERT_EQ(kill(tool.pid(), SIGHUP), 0);
+    ASSERT_EQ(kill(tool.pid(), signal), 0);
     ASSERT_TRUE(input.write(kTenByThreeP4.substr(9)));
     input.finish();
     const RunResult r = tool.wait();
@@ -203,5 +207,8 @@ TEST(IgnoredHangup, StaysIgnored)
     EXPECT_EQ(readFile(out), savedTenByThree("out_xbm"));
     EXPECT_EQ(dir.entries(), (Names{"in.fifo", "out.xbm"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, Ignored, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE),
+                         [](const auto &info) { return signalLabel(info.param); });
 
 } // namespace

@@ -35,7 +35,7 @@ bool decodeFile(const FilterModule &module, const std::string &in, const std::st
     if (!input.open(in, failure))
         return false;
     XbmFacts facts;
-    if (!describeXbm(module, input.path(), facts, failure)) {
+    if (!describeXbm(module, input.path(), input.look(), facts, failure)) {
         failure.file = input.name();
         return false;
     }

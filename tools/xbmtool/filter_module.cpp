@@ -72,7 +72,9 @@ bool FilterModule::load(const std::string &explicitPath, Failure &failure)
     if (path.find('/') == std::string::npos)
         path = "./" + path;
 
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped by dlclose: the process ends soon after, and the unmapping
+    // would be work for nothing.
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle_ == nullptr) {
         const char *error = dlerror();
         std::string why = error != nullptr ? error : "unknown reason";

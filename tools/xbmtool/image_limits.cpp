@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "image_limits.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 
 #include "common/xbm_status.h"
@@ -21,14 +19,6 @@ std::string sizeText(int64_t width, int64_t height)
 }
 
 } // namespace
-
-int64_t fileByteSize(const std::string &path)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return static_cast<int64_t>(info.st_size);
-}
 
 int64_t packedRowBytes(int64_t width)
 {

@@ -9,9 +9,6 @@
 
 #include "failure.h"
 
-// The byte size of the file at path, or -1 when it cannot be taken.
-int64_t fileByteSize(const std::string &path);
-
 // Bytes in a row of width pixels at 1 bit per pixel; width must be >= 0.
 int64_t packedRowBytes(int64_t width);
 

@@ -76,6 +76,12 @@ bool infoFormatFor(const std::string &name, InfoFormat &format)
 
 int runInfo(const FilterModule &module, const std::vector<std::string> &files, InfoFormat format)
 {
+    // Each file's line is flushed once made, so full buffering writes what
+    // a terminal's line buffering would; a buffer of its own, for as long as
+    // the process writes, spares standard output the look at its file that
+    // it takes to size one.
+    static char lineBuffer[BUFSIZ];
+    std::setvbuf(stdout, lineBuffer, _IOFBF, sizeof lineBuffer);
     int exitStatus = 0;
     for (const std::string &file : files) {
         XbmFacts facts;

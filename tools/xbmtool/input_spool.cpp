@@ -31,6 +31,12 @@ bool reachableByProc(int fd)
            sameFile(byProc, byDescriptor);
 }
 
+InputLook lookOf(const struct stat &info)
+{
+    return InputLook{true, S_ISDIR(info.st_mode),
+                     S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1};
+}
+
 } // namespace
 
 std::string inputName(const std::string &operand)
@@ -52,16 +58,21 @@ int64_t inputByteSize(const std::string &operand)
     return static_cast<int64_t>(info.st_size);
 }
 
-bool checkXbmInputFile(const std::string &path, const std::string &name, Failure &failure)
+InputLook lookAtInput(const std::string &path)
 {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
+    return stat(path.c_str(), &info) == 0 ? lookOf(info) : InputLook{};
+}
+
+bool checkXbmInputFile(const InputLook &look, const std::string &name, Failure &failure)
+{
+    if (!look.seen)
         return true; // the open that follows says why
-    if (S_ISDIR(info.st_mode)) {
+    if (look.folder) {
         failure = systemFailure(name, "cannot open", EISDIR, FLT_ERR_OPEN);
         return false;
     }
-    return !S_ISREG(info.st_mode) || checkXbmFileLength(name, static_cast<int64_t>(info.st_size), failure);
+    return look.regularBytes < 0 || checkXbmFileLength(name, look.regularBytes, failure);
 }
 
 bool XbmInput::open(const std::string &operand, Failure &failure)
@@ -86,6 +97,7 @@ bool XbmInput::open(const std::string &operand, Failure &failure)
     }
     if (S_ISREG(info.st_mode)) {
         path_ = operand;
+        look_ = lookOf(info);
         return true;
     }
     return spool(fd, failure);
@@ -123,8 +135,10 @@ bool XbmInput::spool(int from, Failure &failure)
             failure = systemFailure(name_, "cannot read", errno, FLT_ERR_READ);
             return false;
         }
-        if (got == 0)
+        if (got == 0) {
+            look_ = InputLook{true, false, copied};
             return true;
+        }
         copied += got;
         if (copied > kXbmLongestFile)
             return checkXbmFileLength(name_, -1, failure);

@@ -25,9 +25,19 @@ std::string inputName(const std::string &operand);
 // stream, whose length is known only once it ends.
 int64_t inputByteSize(const std::string &operand);
 
+// What one stat of an input file showed, for every check that needs it.
+struct InputLook {
+    bool seen = false;         // the stat succeeded
+    bool folder = false;       // and found a folder
+    int64_t regularBytes = -1; // or a regular file of this many bytes
+};
+
+// A stat of path.
+InputLook lookAtInput(const std::string &path);
+
 // Refuses a folder, and a regular file longer than XBM reading can reach,
 // before the module is given it. name is the file's name in failures.
-bool checkXbmInputFile(const std::string &path, const std::string &name, Failure &failure);
+bool checkXbmInputFile(const InputLook &look, const std::string &name, Failure &failure);
 
 class XbmInput {
   public:
@@ -47,12 +57,18 @@ class XbmInput {
     {
         return name_;
     }
+    // What path() is, as the open found it or the copy made it.
+    const InputLook &look() const
+    {
+        return look_;
+    }
 
   private:
     bool spool(int from, Failure &failure);
 
     std::string path_;
     std::string name_;
+    InputLook look_;
     std::string scratchPath_;
     Descriptor scratchFolder_;
     TempEntry spoolEntry_;

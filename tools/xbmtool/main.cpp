@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // xbmtool: a command-line host for the XBM filter module.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
 #include "command_line.h"
 #include "commands.h"
 #include "common/xbm_status.h"
+#include "descriptor.h"
 #include "failure.h"
 #include "file_extensions.h"
 #include "filter_module.h"
@@ -114,7 +116,11 @@ int main(int argc, char **argv)
         return 0;
     }
     if (line.version) {
-        std::printf("xbmtool %s\n", XBMTOOL_VERSION);
+        // One write, as standard output's stream would make of the line,
+        // without the look at the file that the stream takes to set itself
+        // up. A failure goes unreported, as it did there.
+        const std::string version = std::string("xbmtool ") + XBMTOOL_VERSION + "\n";
+        writeAll(STDOUT_FILENO, reinterpret_cast<const unsigned char *>(version.data()), version.size());
         return 0;
     }
     DecodeTarget target = DecodeTarget::Pbm;

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr size_t kCopyBuffer = 64 * 1024;
+constexpr size_t kStreamBuffer = 64 * 1024;
 constexpr mode_t kPermissionBits = 0777;
 
 #ifdef O_PATH
@@ -129,22 +130,26 @@ bool OutputTarget::open(const std::string &out, Failure &failure)
 // replaces exactly what the open was allowed to write.
 bool OutputTarget::locateEntry()
 {
-    struct stat link {};
-    if (lstat(out_.c_str(), &link) != 0)
+    Descriptor folder;
+    std::string entry;
+    struct stat found {};
+    const auto look = [&](const std::string &path) {
+        folder.reset(openRetrying(folderOf(path).c_str(), kFolderFlags));
+        entry = lastComponent(path);
+        return folder.valid() && fstatat(folder.get(), entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    if (!look(out_))
         return false;
-    std::string path = out_;
-    if (S_ISLNK(link.st_mode)) {
+    if (S_ISLNK(found.st_mode)) {
         char *real = realpath(out_.c_str(), nullptr);
         if (real == nullptr)
             return false;
-        path = real;
+        const std::string path = real;
         std::free(real);
+        if (!look(path))
+            return false;
     }
-    Descriptor folder(openRetrying(folderOf(path).c_str(), kFolderFlags));
-    const std::string entry = lastComponent(path);
-    struct stat found {};
-    if (!folder.valid() || fstatat(folder.get(), entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(found.st_mode) || found.st_dev != before_.st_dev || found.st_ino != before_.st_ino)
+    if (!S_ISREG(found.st_mode) || found.st_dev != before_.st_dev || found.st_ino != before_.st_ino)
         return false;
     besideFolder_.reset(folder.release());
     entryName_ = entry;
@@ -220,14 +225,24 @@ FILE *OutputTarget::startStream(Failure &failure)
     }
     if ((way_ == Way::Rewrite || way_ == Way::CreateThroughLink) && !makeTempInScratch(failure))
         return nullptr;
-    const int written = way_ == Way::Into ? target_.get() : tempFd_.get();
-    const int fd = fcntl(written, F_DUPFD_CLOEXEC, 3);
-    stream_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    // The stream takes the descriptor over, unless the output is to be read
+    // back through it once the stream is closed: to be copied into OUT, or,
+    // should the rename fail, into the file that it was to replace.
+    Descriptor &written = way_ == Way::Into ? target_ : tempFd_;
+    const bool readBack = way_ != Way::Into && (way_ != Way::Replace || existed_);
+    Descriptor fd(readBack ? fcntl(written.get(), F_DUPFD_CLOEXEC, 3) : written.release());
+    stream_ = fd.valid() ? fdopen(fd.get(), "wb") : nullptr;
     if (stream_ == nullptr) {
         failure = systemFailure(name_, "cannot write", errno, FLT_ERR_WRITE);
-        if (fd >= 0)
-            close(fd);
+        return nullptr;
     }
+    fd.release();
+    // A buffer of its own spares the stream the look at its file that it
+    // would take to size one. Full buffering, as a file or a pipe gets; a
+    // terminal would have had line buffering, which only splits the image
+    // into more writes.
+    streamBuffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
+    setvbuf(stream_, streamBuffer_.get(), _IOFBF, kStreamBuffer);
     return stream_;
 }
 

@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "descriptor.h"
@@ -99,6 +100,7 @@ class OutputTarget {
     TempEntry tempFile_;
     Descriptor tempFd_;
     FILE *stream_ = nullptr;
+    std::unique_ptr<char[]> streamBuffer_; // outlives stream_, closed first
     TempEntry privateFolder_;
     Descriptor privateFolderFd_;
     TempEntry namedFile_;

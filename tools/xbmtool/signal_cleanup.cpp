@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -25,8 +26,15 @@ struct Slot {
 };
 
 // Written only while the signals are held, read only by the handler: the
-// one piece of process-wide state, which a handler needs by its nature.
+// process-wide state that a handler needs by its nature.
 Slot slots[kSlots];
+
+// While the handlers go in, one call per signal sets the handler and
+// returns the action it replaces, so a signal that was ignored has the
+// handler for a moment before it is ignored again. A signal arriving then
+// is only noted, and acted on once its old action is known.
+volatile sig_atomic_t installing = 0;
+volatile sig_atomic_t arrivedWhileInstalling[std::size(kInterrupts)];
 
 sigset_t interruptSet()
 {
@@ -48,6 +56,13 @@ void removeNoted(bool folders)
 
 extern "C" void removeTemporariesAndDie(int signal)
 {
+    if (installing) {
+        for (size_t i = 0; i < std::size(kInterrupts); ++i) {
+            if (kInterrupts[i] == signal)
+                arrivedWhileInstalling[i] = 1;
+        }
+        return;
+    }
     // Files first: a noted folder is empty only once its file is gone.
     removeNoted(false);
     removeNoted(true);
@@ -71,11 +86,24 @@ void installInterruptCleanup()
     handler.sa_handler = removeTemporariesAndDie;
     // One signal at a time: a second one waits for the first to finish.
     handler.sa_mask = interruptSet();
-    for (const int signal : kInterrupts) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+    constexpr size_t kCount = std::size(kInterrupts);
+    bool ignored[kCount] = {};
+    installing = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    for (size_t i = 0; i < kCount; ++i) {
+        struct sigaction previous {};
+        if (sigaction(kInterrupts[i], &handler, &previous) != 0 || previous.sa_handler != SIG_IGN)
             continue;
-        sigaction(signal, &handler, nullptr);
+        // Ignored again: a pending one is discarded with it.
+        ignored[i] = true;
+        sigaction(kInterrupts[i], &previous, nullptr);
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    installing = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    for (size_t i = 0; i < kCount; ++i) {
+        if (arrivedWhileInstalling[i] && !ignored[i])
+            raise(kInterrupts[i]);
     }
 }
 
@@ -84,7 +112,6 @@ int noteTemporary(int folderFd, const char *name, bool isFolder)
     const size_t length = std::strlen(name);
     if (length > NAME_MAX)
         return -1;
-    InterruptsHeld held;
     for (int i = 0; i < kSlots; ++i) {
         Slot &slot = slots[i];
         if (slot.used)

@@ -18,7 +18,8 @@ void installInterruptCleanup();
 
 // Notes the entry name in the folder open as folderFd, which must stay open
 // until the entry is forgotten. Returns a slot for forgetTemporary, or -1
-// when the name is too long or every slot is taken.
+// when the name is too long or every slot is taken. The caller holds the
+// interrupts (InterruptsHeld) meanwhile.
 int noteTemporary(int folderFd, const char *name, bool isFolder);
 
 // The entry is gone, or kept under another name: an interrupt leaves it.

@@ -107,6 +107,7 @@ bool TempEntry::makeFolder(int folderFd, int &error)
 
 bool TempEntry::expectFile(int folderFd, const std::string &name, int &error)
 {
+    InterruptsHeld held;
     return note(folderFd, name, false, error);
 }
 

@@ -9,11 +9,16 @@
 #include "host/host_kernel.h"
 #include "host/host_records.h"
 #include "image_limits.h"
-#include "input_spool.h"
 
 bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &facts, Failure &failure)
 {
-    if (!checkXbmInputFile(path, path, failure))
+    return describeXbm(module, path, lookAtInput(path), facts, failure);
+}
+
+bool describeXbm(const FilterModule &module, const std::string &path, const InputLook &look, XbmFacts &facts,
+                 Failure &failure)
+{
+    if (!checkXbmInputFile(look, path, failure))
         return false;
     errno = 0;
     const int32_t handle = hostOpen(path.c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
@@ -38,7 +43,7 @@ bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &
     // must be at least that long before a row is ever allocated.
     const uint64_t least =
         static_cast<uint64_t>(packedRowBytes(info.width)) * static_cast<uint64_t>(info.height);
-    if (!checkFileCanHold(path, info.width, info.height, least, fileByteSize(path), failure))
+    if (!checkFileCanHold(path, info.width, info.height, least, look.regularBytes, failure))
         return false;
     facts = XbmFacts{info.width, info.height, info.bitsPerPixel, info.uncompressedSize};
     return true;

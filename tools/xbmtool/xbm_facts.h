@@ -9,6 +9,7 @@
 
 #include "failure.h"
 #include "filter_module.h"
+#include "input_spool.h"
 
 struct XbmFacts {
     int32_t width = 0;
@@ -22,5 +23,8 @@ struct XbmFacts {
 // folder, and a file longer than the module's file positions reach, are
 // refused before the module is asked.
 bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &facts, Failure &failure);
+// The same for a file that has been looked at already.
+bool describeXbm(const FilterModule &module, const std::string &path, const InputLook &look, XbmFacts &facts,
+                 Failure &failure);
 
 #endif
