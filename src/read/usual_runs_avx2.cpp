@@ -409,6 +409,31 @@ usualRun(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t row
     return after;
 }
 
+// count usual values (at least a block's worth) read in blocks into out, as
+// wideRun8 and wideRun16 read them; how many proved usual.
+template <bool kSixteenBit>
+__attribute__((target("avx2"), always_inline)) inline int32_t valueBlocks(const char *text, int32_t count,
+                                                                          uint8_t *out)
+{
+    if constexpr (kSixteenBit) {
+        const WideRun run = startRun(text, out, kTables.expected16, kTables.gather16, kTables.gather16);
+        return readBlocks<kBlock16, readPair16, readBlock16>(run, count);
+    } else {
+        const WideRun run = startRun(text, out, kTables.expected8, kTables.gather8, kTables.gather8First);
+        return readBlocks<kBlock8, readPair8, readBlock8>(run, count);
+    }
+}
+
+// Whether the count bytes at text are all spaces (count below 32).
+__attribute__((target("avx2"))) inline bool allBlanks(const char *text, int32_t count)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+    const auto blanks =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))));
+    const uint32_t wanted = (1u << count) - 1;
+    return (blanks & wanted) == wanted;
+}
+
 // xbmReadUsualLinesWide for one kind of value, on copies of the caller's
 // state that are written back once.
 template <bool kSixteenBit>
@@ -421,7 +446,13 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
     char *text = line.text;
     int32_t c = *cOut;
     bool comma = *commaAfterLast;
+    constexpr int32_t kBlock = kSixteenBit ? kBlock16 : kBlock8;
+    constexpr int32_t kValueBytes = kSixteenBit ? 2 : 1;
     int32_t status = FLT_SUCCESS;
+    // The shape of the last usual line: where its values began and where
+    // it ended. Lines of one file are mostly alike.
+    int32_t lastTextAt = -1;
+    int32_t lastEnd = -1;
     do {
         // xbmReadLine's calls: the position, a chunk, the seek to the line's
         // end.
@@ -436,6 +467,30 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
             status = got == 0 ? FLT_ERR_BAD_CONTENT : FLT_ERR_READ;
             break;
         }
+        // A line of the last one's shape: blanks, values up to a line end at
+        // the same place, all the row still takes. Once the values prove
+        // usual, no byte before that line end is special, so the end is the
+        // line's: its search is spared.
+        if (lastEnd > 0 && lastEnd < got && (text[lastEnd] == '\n' || text[lastEnd] == '\r')) {
+            const int32_t count = (lastEnd - lastTextAt) / kUsualLength;
+            if (count >= kBlock && count * kValueBytes <= rowBytes - c && allBlanks(text, lastTextAt) &&
+                valueBlocks<kSixteenBit>(text + lastTextAt, count, row + c) == count) {
+                text[lastEnd] = '\0';
+                const int64_t next = static_cast<int64_t>(start) + lastEnd + 1;
+                if (next > INT32_MAX || hostSeek(handle, static_cast<int32_t>(next), HOST_SEEK_SET) < 0) {
+                    status = FLT_ERR_SEEK;
+                    break;
+                }
+                c += count * kValueBytes;
+                comma = true;
+                line.start = start;
+                line.end = text + lastEnd;
+                line.at = line.end;
+                line.needLine = true;
+                continue;
+            }
+        }
+        lastEnd = -1;
         int32_t textAt = 0;
         XbmLineSpan span{start, usualLineLength(text, got, &textAt)};
         int32_t consumed = span.length + 1;
@@ -470,6 +525,11 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
         comma = true;
         line.at = after;
         line.needLine = after == line.end;
+        // A line of usual values only, its values a whole number of them.
+        if (line.needLine && span.length >= 0 && textAt < 32 && (span.length - textAt) % kUsualLength == 0) {
+            lastTextAt = textAt;
+            lastEnd = span.length;
+        }
     } while (line.needLine && c < rowBytes);
     *lineOut = line;
     *cOut = c;

@@ -238,6 +238,32 @@ TEST(RowReaderAgreement, AFaultAnywhereInALongRunAgrees)
     }
 }
 
+// Lines alike, as in most files: the second line's leading blank, any of
+// its values or its line end replaced, so that a line that only looks like
+// the one before is read as what it is.
+TEST(RowReaderAgreement, AFaultInALineLikeTheOneBeforeAgrees)
+{
+    const std::string kSomeBytes = " ,0xXgG9/\t\n\r";
+    std::mt19937 random(20261227);
+    for (bool sixteenBit : {false, true}) {
+        const int count = sixteenBit ? 11 : 15;
+        const int length = sixteenBit ? 7 : 5;
+        const std::string clean = usualLines(&random, sixteenBit, count);
+        const size_t second = clean.find('\n') + 1;
+        const int32_t rowBytes[] = {sixteenBit ? 4 * count : 2 * count, sixteenBit ? 6 * count : 3 * count};
+        for (size_t at = second; at <= second + 1 + static_cast<size_t>(count * length); ++at) {
+            for (char byte : kSomeBytes) {
+                std::string text = clean;
+                text[at] = byte;
+                for (int32_t bytesPerRow : rowBytes) {
+                    ASSERT_TRUE(allReadingsAgree(text, 8 * bytesPerRow, sixteenBit))
+                        << "byte " << at << " made " << static_cast<int>(byte);
+                }
+            }
+        }
+    }
+}
+
 // The same for lines of "0xNN, " values as libX11 writes them (12 8-bit or
 // 8 16-bit values a line) and for short ones: a fault anywhere, in rows of
 // one or two bytes, one value short of the line, and over two lines.
