@@ -449,9 +449,10 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
     constexpr int32_t kBlock = kSixteenBit ? kBlock16 : kBlock8;
     constexpr int32_t kValueBytes = kSixteenBit ? 2 : 1;
     int32_t status = FLT_SUCCESS;
-    // The shape of the last usual line: where its values began and where
-    // it ended. Lines of one file are mostly alike.
+    // The shape of the last usual line: where its values began, how many
+    // there were and where it ended. Lines of one file are mostly alike.
     int32_t lastTextAt = -1;
+    int32_t lastCount = 0;
     int32_t lastEnd = -1;
     do {
         // xbmReadLine's calls: the position, a chunk, the seek to the line's
@@ -472,8 +473,8 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
         // usual, no byte before that line end is special, so the end is the
         // line's: its search is spared.
         if (lastEnd > 0 && lastEnd < got && (text[lastEnd] == '\n' || text[lastEnd] == '\r')) {
-            const int32_t count = (lastEnd - lastTextAt) / kUsualLength;
-            if (count >= kBlock && count * kValueBytes <= rowBytes - c && allBlanks(text, lastTextAt) &&
+            const int32_t count = lastCount;
+            if (count * kValueBytes <= rowBytes - c && allBlanks(text, lastTextAt) &&
                 valueBlocks<kSixteenBit>(text + lastTextAt, count, row + c) == count) {
                 text[lastEnd] = '\0';
                 const int64_t next = static_cast<int64_t>(start) + lastEnd + 1;
@@ -526,8 +527,10 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
         line.at = after;
         line.needLine = after == line.end;
         // A line of usual values only, its values a whole number of them.
-        if (line.needLine && span.length >= 0 && textAt < 32 && (span.length - textAt) % kUsualLength == 0) {
+        if (line.needLine && span.length >= 0 && textAt < 32 && (span.length - textAt) % kUsualLength == 0 &&
+            (span.length - textAt) / kUsualLength >= kBlock) {
             lastTextAt = textAt;
+            lastCount = (span.length - textAt) / kUsualLength;
             lastEnd = span.length;
         }
     } while (line.needLine && c < rowBytes);
