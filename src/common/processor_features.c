@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: MIT
+/* SPDX-License-Identifier: MIT */
 #include "common/processor_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -13,12 +13,12 @@
 
 #if defined(XBM_FEATURES_FROM_LIBC)
 
-bool xbmProcessorHasSsse3()
+bool xbmProcessorHasSsse3(void)
 {
     return CPU_FEATURE_ACTIVE(SSSE3);
 }
 
-bool xbmProcessorHasAvx2()
+bool xbmProcessorHasAvx2(void)
 {
     return CPU_FEATURE_ACTIVE(AVX2);
 }
@@ -27,26 +27,26 @@ bool xbmProcessorHasAvx2()
 
 // Elsewhere the compiler's run-time support asks the processor, once, when
 // the module is loaded.
-bool xbmProcessorHasSsse3()
+bool xbmProcessorHasSsse3(void)
 {
     return __builtin_cpu_supports("ssse3");
 }
 
-bool xbmProcessorHasAvx2()
+bool xbmProcessorHasAvx2(void)
 {
     return __builtin_cpu_supports("avx2");
 }
 
 #else
 
-bool xbmProcessorHasSsse3()
+bool xbmProcessorHasSsse3(void)
 {
-    return false;
+    return 0;
 }
 
-bool xbmProcessorHasAvx2()
+bool xbmProcessorHasAvx2(void)
 {
-    return false;
+    return 0;
 }
 
 #endif
