@@ -222,22 +222,25 @@ void PrintTo(const ToStandardOutput &c, std::ostream *os)
     *os << c.label;
 }
 
-// /dev/stdout is the machine's own link to standard output: a run given it
-// as OUT must leave the link itself as it was.
-struct MachineLink {
-    explicit MachineLink(const char *path) : path(path)
+// A name for standard output as /dev/stdout is one, but in a folder of the
+// test's own: a link named "stdout" to /proc/self/fd/1. The tool tells such
+// an OUT by the file it opens, not by its name, and a run that wrongly
+// replaced the name would replace only the test's link. A run given it as
+// OUT must leave the link itself as it was.
+struct StandardOutputLink {
+    explicit StandardOutputLink(const ScratchFolder &folder) : path(folder.file("stdout"))
     {
-        before_ = lstat(path, &before) == 0;
+        made = symlink("/proc/self/fd/1", path.c_str()) == 0 && lstat(path.c_str(), &before) == 0;
     }
     bool unchanged() const
     {
         struct stat after {};
-        return before_ && lstat(path, &after) == 0 && after.st_mode == before.st_mode &&
+        return made && lstat(path.c_str(), &after) == 0 && S_ISLNK(after.st_mode) &&
                after.st_ino == before.st_ino && after.st_dev == before.st_dev;
     }
-    const char *path;
+    std::string path;
     struct stat before {};
-    bool before_ = false;
+    bool made = false;
 };
 
 class StandardOutput : public ::testing::TestWithParam<ToStandardOutput> {};
@@ -249,19 +252,24 @@ TEST_P(StandardOutput, GetsTheOutputAndNothingIsLeft)
     const std::string tmp = dir.file("tmp");
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     writeFile(dir.file("in.pbm"), c.input);
+    // Outside dir, whose entries are checked.
+    ScratchFolder links;
+    const StandardOutputLink stdoutLink(links);
+    ASSERT_TRUE(stdoutLink.made);
     std::vector<std::string> args = c.args;
     for (std::string &arg : args) {
         if (arg == "IN")
             arg = dir.file("in.pbm");
+        else if (arg == "STDOUT")
+            arg = stdoutLink.path;
     }
     RunOptions options;
     options.environment = {{"TMPDIR", tmp}};
     options.outputThroughPipe = true;
     options.inputThroughPipe = true;
     options.standardInput = c.input;
-    const MachineLink devStdout("/dev/stdout");
     const RunResult r = runTool(args, options);
-    EXPECT_TRUE(devStdout.unchanged());
+    EXPECT_TRUE(stdoutLink.unchanged());
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, c.expected);
@@ -283,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
             "EncodeWithName", {"encode", "--name", "icon", "-", "-"}, kTenByThreeP4, savedTenByThree("icon")},
         // A name for standard output that is a pipe here.
         ToStandardOutput{
-            "EncodeToDevStdout", {"encode", "IN", "/dev/stdout"}, kTenByThreeP4, savedTenByThree("stdout")},
+            "EncodeToDevStdout", {"encode", "IN", "STDOUT"}, kTenByThreeP4, savedTenByThree("stdout")},
         ToStandardOutput{"EncodeWithNameNotAnIdentifier",
                          {"encode", "--name=my icon/v2", "IN", "-"},
                          kTenByThreeP4,
@@ -302,17 +310,19 @@ TEST(DecodeToStandardOutput, AsPngWritesAPng)
     EXPECT_TRUE(holdsTenByThree(dir.file("out.png")));
 }
 
-// Standard output a regular file, named as /dev/stdout: written through
-// standard output after what came before, not replaced.
+// Standard output a regular file, named as /dev/stdout names it: written
+// through standard output after what came before, not replaced.
 TEST(DevStdout, ThatIsAFileIsWrittenThroughStandardOutput)
 {
     ScratchFolder dir;
     writeFile(dir.file("in.pbm"), kTenByThreeP4);
-    const MachineLink devStdout("/dev/stdout");
-    const RunResult r = runProgram({"bash", "-c", "echo first; exec \"$0\" encode \"$1\" /dev/stdout",
-                                    toolUnderTest().tool, dir.file("in.pbm")},
+    ScratchFolder links;
+    const StandardOutputLink stdoutLink(links);
+    ASSERT_TRUE(stdoutLink.made);
+    const RunResult r = runProgram({"bash", "-c", "echo first; exec \"$0\" encode \"$1\" \"$2\"",
+                                    toolUnderTest().tool, dir.file("in.pbm"), stdoutLink.path},
                                    {});
-    EXPECT_TRUE(devStdout.unchanged());
+    EXPECT_TRUE(stdoutLink.unchanged());
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "first\n" + savedTenByThree("stdout"));
     EXPECT_EQ(dir.entries(), Names{"in.pbm"});
