@@ -76,11 +76,22 @@ benchmark::internal::Benchmark *timed(benchmark::internal::Benchmark *b)
         ->ComputeStatistics("min", fastest);
 }
 
+// A timed operation, reported in bytes and Mpixel a second. A save writes a
+// new file each time, as the floors do: with removeFirst named, that file
+// of the time before is removed while the clock is stopped, so that no
+// contender pays for dropping the last one's pages (truncating 56 MB of
+// page cache costs about as much as writing it).
 template <typename Operation>
-void registerTimed(const std::string &name, uint64_t bytes, double pixels, Operation operation)
+void registerTimed(const std::string &name, uint64_t bytes, double pixels, Operation operation,
+                   const std::string &removeFirst = "")
 {
     timed(benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &state) {
         for (auto _ : state) {
+            if (!removeFirst.empty()) {
+                state.PauseTiming();
+                std::remove(removeFirst.c_str());
+                state.ResumeTiming();
+            }
             if (!operation()) {
                 state.SkipWithError("operation failed");
                 break;
@@ -92,28 +103,12 @@ void registerTimed(const std::string &name, uint64_t bytes, double pixels, Opera
     }));
 }
 
-// A save writes a new file each time, as the floors do: the file of the
-// time before is removed while the clock is stopped, so that no contender
-// pays for dropping the last one's pages (truncating 56 MB of page cache
-// costs about as much as writing it).
+// A timed save into path, which is removed before each time.
 template <typename Operation>
 void registerTimedSave(const std::string &name, const std::string &path, uint64_t bytes, double pixels,
                        Operation operation)
 {
-    timed(benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            std::remove(path.c_str());
-            state.ResumeTiming();
-            if (!operation()) {
-                state.SkipWithError("operation failed");
-                break;
-            }
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-        state.counters["Mpixel/s"] = benchmark::Counter(
-            pixels * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    }));
+    registerTimed(name, bytes, pixels, operation, path);
 }
 
 std::vector<char> fileBytes(const std::string &path)
@@ -238,7 +233,8 @@ bool timeProcesses(std::vector<TimedCommand> &commands)
             return false;
     }
     std::remove("process-check.out");
-    return timeWithHyperfine(commands, kProcessRounds, kProcessRunsPerRound, kProcessWarmup, "process-timing.json");
+    return timeWithHyperfine(commands, kProcessRounds, kProcessRunsPerRound, kProcessWarmup,
+                             "process-timing.json");
 }
 
 // Only the options of this program; everything else goes to Google
