@@ -180,48 +180,48 @@ const char *xbmReadUsualRun16(const char *text, int32_t length, uint8_t *row, in
     return reinterpret_cast<const char *>(p);
 }
 
-const char *xbmReadSpacedRun8(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
+namespace {
+
+// The spaced run of 8-bit or 16-bit values: a 16-bit value gives the byte
+// of its last two digits, then, within rowBytes, the byte of its first two.
+template <bool kSixteenBit>
+const char *spacedRun(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
+    constexpr int32_t kLength = kSixteenBit ? kSpacedLength16 : kSpacedLength8;
+    constexpr int32_t kCommaAt = kLength - 2;
+    constexpr int32_t kBytes = kSixteenBit ? 2 : 1;
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     const unsigned char *afterComma = p;
     int32_t at = *c;
     const int32_t room = rowBytes - at;
-    const int32_t fit = length / kSpacedLength8;
+    const int32_t fit = kBytes * (length / kLength);
     const int32_t end = at + (fit < room ? fit : room);
-    // Each look reads the value's six bytes and two more, which lie before
-    // the NUL or in the readable bytes past it.
-    while (at < end && spacedFramed(wordAt(p), 4)) {
-        const uint32_t bits = reversedPair(p + 2);
-        if (bits >= kNotHex)
+    // Each look reads the value's bytes and two more, which lie before the
+    // NUL or in the readable bytes past it.
+    while (at < end && spacedFramed(wordAt(p), kCommaAt)) {
+        const uint32_t low = reversedPair(p + kCommaAt - 2);
+        const uint32_t high = kSixteenBit ? reversedPair(p + 2) : 0;
+        if ((low | high) >= kNotHex)
             break;
-        row[at++] = static_cast<uint8_t>(bits);
-        afterComma = p + 5;
-        p += kSpacedLength8;
+        row[at] = static_cast<uint8_t>(low);
+        if (kSixteenBit && at + 1 < rowBytes)
+            row[at + 1] = static_cast<uint8_t>(high);
+        at += kBytes;
+        afterComma = p + kCommaAt + 1;
+        p += kLength;
     }
     *c = at;
     return reinterpret_cast<const char *>(afterComma);
 }
 
+} // namespace
+
+const char *xbmReadSpacedRun8(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
+{
+    return spacedRun<false>(text, length, row, c, rowBytes);
+}
+
 const char *xbmReadSpacedRun16(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(text);
-    const unsigned char *afterComma = p;
-    int32_t at = *c;
-    const int32_t room = rowBytes - at;
-    const int32_t fit = 2 * (length / kSpacedLength16);
-    const int32_t end = at + (fit < room ? fit : room);
-    while (at < end && spacedFramed(wordAt(p), 6)) {
-        const uint32_t low = reversedPair(p + 4);
-        const uint32_t high = reversedPair(p + 2);
-        if ((low | high) >= kNotHex)
-            break;
-        row[at] = static_cast<uint8_t>(low);
-        if (at + 1 < rowBytes)
-            row[at + 1] = static_cast<uint8_t>(high);
-        at += 2;
-        afterComma = p + 7;
-        p += kSpacedLength16;
-    }
-    *c = at;
-    return reinterpret_cast<const char *>(afterComma);
+    return spacedRun<true>(text, length, row, c, rowBytes);
 }
