@@ -449,11 +449,10 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
     constexpr int32_t kBlock = kSixteenBit ? kBlock16 : kBlock8;
     constexpr int32_t kValueBytes = kSixteenBit ? 2 : 1;
     int32_t status = FLT_SUCCESS;
-    // The shape of the last usual line: where its values began, how many
-    // there were and where it ended. Lines of one file are mostly alike.
-    int32_t lastTextAt = -1;
+    // The shape of the last usual line: where its values began and how many
+    // there were (none: no such line). Lines of one file are mostly alike.
+    int32_t lastTextAt = 0;
     int32_t lastCount = 0;
-    int32_t lastEnd = -1;
     do {
         // xbmReadLine's calls: the position, a chunk, the seek to the line's
         // end.
@@ -472,7 +471,8 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
         // the same place, all the row still takes. Once the values prove
         // usual, no byte before that line end is special, so the end is the
         // line's: its search is spared.
-        if (lastEnd > 0 && lastEnd < got && (text[lastEnd] == '\n' || text[lastEnd] == '\r')) {
+        const int32_t lastEnd = lastTextAt + lastCount * kUsualLength;
+        if (lastCount > 0 && lastEnd < got && (text[lastEnd] == '\n' || text[lastEnd] == '\r')) {
             const int32_t count = lastCount;
             if (count * kValueBytes <= rowBytes - c && allBlanks(text, lastTextAt) &&
                 valueBlocks<kSixteenBit>(text + lastTextAt, count, row + c) == count) {
@@ -491,7 +491,7 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
                 continue;
             }
         }
-        lastEnd = -1;
+        lastCount = 0;
         int32_t textAt = 0;
         XbmLineSpan span{start, usualLineLength(text, got, &textAt)};
         int32_t consumed = span.length + 1;
@@ -531,7 +531,6 @@ usualLines(int32_t handle, XbmRowLine *lineOut, uint8_t *row, int32_t *cOut, int
             (span.length - textAt) / kUsualLength >= kBlock) {
             lastTextAt = textAt;
             lastCount = (span.length - textAt) / kUsualLength;
-            lastEnd = span.length;
         }
     } while (line.needLine && c < rowBytes);
     *lineOut = line;
