@@ -201,6 +201,27 @@ std::string usualLines(std::mt19937 *random, bool sixteenBit, int count, const s
     return text;
 }
 
+// Every reading agrees with the plain one on clean with the byte at each
+// place from first to last (both included) replaced by each of bytes, in
+// rows of each of rowBytes bytes.
+testing::AssertionResult faultsAgree(const std::string &clean, size_t first, size_t last,
+                                     const std::string &bytes, const std::vector<int32_t> &rowBytes,
+                                     bool sixteenBit)
+{
+    for (size_t at = first; at <= last; ++at) {
+        for (char byte : bytes) {
+            std::string text = clean;
+            text[at] = byte;
+            for (int32_t bytesPerRow : rowBytes) {
+                testing::AssertionResult agree = allReadingsAgree(text, 8 * bytesPerRow, sixteenBit);
+                if (!agree)
+                    return agree << "byte " << at << " made " << static_cast<int>(byte);
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 // One byte of the first line's run replaced, at every place of the run, by
 // each of a set of bytes that end or change a usual value in a different
 // way; and, for the lines pbmtoxbm writes (15 8-bit or 11 16-bit values),
@@ -222,18 +243,11 @@ TEST(RowReaderAgreement, AFaultAnywhereInALongRunAgrees)
             const std::string clean = usualLines(&random, sixteenBit, count);
             const std::string &bytes = count == (sixteenBit ? 11 : 15) ? everyByte : kSomeBytes;
             // Row bytes: one value short of the line, and two lines and a bit.
-            const int32_t rowBytes[] = {sixteenBit ? 2 * count - 1 : count - 1,
-                                        sixteenBit ? 4 * count + 1 : 2 * count + 1};
-            for (int at = 1; at <= count * length; ++at) {
-                for (char byte : bytes) {
-                    std::string text = clean;
-                    text[static_cast<size_t>(at)] = byte;
-                    for (int32_t bytesPerRow : rowBytes) {
-                        ASSERT_TRUE(allReadingsAgree(text, 8 * bytesPerRow, sixteenBit))
-                            << count << " values, byte " << at << " made " << static_cast<int>(byte);
-                    }
-                }
-            }
+            const std::vector<int32_t> rowBytes = {sixteenBit ? 2 * count - 1 : count - 1,
+                                                   sixteenBit ? 4 * count + 1 : 2 * count + 1};
+            ASSERT_TRUE(
+                faultsAgree(clean, 1, static_cast<size_t>(count * length), bytes, rowBytes, sixteenBit))
+                << count << " values";
         }
     }
 }
@@ -250,17 +264,10 @@ TEST(RowReaderAgreement, AFaultInALineLikeTheOneBeforeAgrees)
         const int length = sixteenBit ? 7 : 5;
         const std::string clean = usualLines(&random, sixteenBit, count);
         const size_t second = clean.find('\n') + 1;
-        const int32_t rowBytes[] = {sixteenBit ? 4 * count : 2 * count, sixteenBit ? 6 * count : 3 * count};
-        for (size_t at = second; at <= second + 1 + static_cast<size_t>(count * length); ++at) {
-            for (char byte : kSomeBytes) {
-                std::string text = clean;
-                text[at] = byte;
-                for (int32_t bytesPerRow : rowBytes) {
-                    ASSERT_TRUE(allReadingsAgree(text, 8 * bytesPerRow, sixteenBit))
-                        << "byte " << at << " made " << static_cast<int>(byte);
-                }
-            }
-        }
+        const std::vector<int32_t> rowBytes = {sixteenBit ? 4 * count : 2 * count,
+                                               sixteenBit ? 6 * count : 3 * count};
+        ASSERT_TRUE(faultsAgree(clean, second, second + 1 + static_cast<size_t>(count * length), kSomeBytes,
+                                rowBytes, sixteenBit));
     }
 }
 
@@ -276,17 +283,10 @@ TEST(RowReaderAgreement, AFaultAnywhereInASpacedRunAgrees)
         const int perValue = sixteenBit ? 2 : 1;
         for (int count : sixteenBit ? std::vector<int>{2, 3, 8} : std::vector<int>{2, 3, 12}) {
             const std::string clean = usualLines(&random, sixteenBit, count, ", ");
-            const int32_t rowBytes[] = {1, 2, perValue * count - 1, 2 * perValue * count + 1};
-            for (int at = 1; at <= count * length; ++at) {
-                for (char byte : kSomeBytes) {
-                    std::string text = clean;
-                    text[static_cast<size_t>(at)] = byte;
-                    for (int32_t bytesPerRow : rowBytes) {
-                        ASSERT_TRUE(allReadingsAgree(text, 8 * bytesPerRow, sixteenBit))
-                            << count << " values, byte " << at << " made " << static_cast<int>(byte);
-                    }
-                }
-            }
+            const std::vector<int32_t> rowBytes = {1, 2, perValue * count - 1, 2 * perValue * count + 1};
+            ASSERT_TRUE(
+                faultsAgree(clean, 1, static_cast<size_t>(count * length), kSomeBytes, rowBytes, sixteenBit))
+                << count << " values";
         }
     }
 }
