@@ -8,7 +8,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -28,13 +27,6 @@ struct Slot {
 // Written only while the signals are held, read only by the handler: the
 // process-wide state that a handler needs by its nature.
 Slot slots[kSlots];
-
-// While the handlers go in, one call per signal sets the handler and
-// returns the action it replaces, so a signal that was ignored has the
-// handler for a moment before it is ignored again. A signal arriving then
-// is only noted, and acted on once its old action is known.
-volatile sig_atomic_t installing = 0;
-volatile sig_atomic_t arrivedWhileInstalling[std::size(kInterrupts)];
 
 sigset_t interruptSet()
 {
@@ -56,13 +48,6 @@ void removeNoted(bool folders)
 
 extern "C" void removeTemporariesAndDie(int signal)
 {
-    if (installing) {
-        for (size_t i = 0; i < std::size(kInterrupts); ++i) {
-            if (kInterrupts[i] == signal)
-                arrivedWhileInstalling[i] = 1;
-        }
-        return;
-    }
     // Files first: a noted folder is empty only once its file is gone.
     removeNoted(false);
     removeNoted(true);
@@ -86,24 +71,15 @@ void installInterruptCleanup()
     handler.sa_handler = removeTemporariesAndDie;
     // One signal at a time: a second one waits for the first to finish.
     handler.sa_mask = interruptSet();
-    constexpr size_t kCount = std::size(kInterrupts);
-    bool ignored[kCount] = {};
-    installing = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    for (size_t i = 0; i < kCount; ++i) {
+    // One call per signal sets the handler and returns the action it
+    // replaces; a signal that was ignored is ignored again at once, which
+    // also discards one pending. Held meanwhile, none can arrive while an
+    // ignored one has the handler.
+    InterruptsHeld held;
+    for (const int signal : kInterrupts) {
         struct sigaction previous {};
-        if (sigaction(kInterrupts[i], &handler, &previous) != 0 || previous.sa_handler != SIG_IGN)
-            continue;
-        // Ignored again: a pending one is discarded with it.
-        ignored[i] = true;
-        sigaction(kInterrupts[i], &previous, nullptr);
-    }
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    installing = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    for (size_t i = 0; i < kCount; ++i) {
-        if (arrivedWhileInstalling[i] && !ignored[i])
-            raise(kInterrupts[i]);
+        if (sigaction(signal, &handler, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            sigaction(signal, &previous, nullptr);
     }
 }
 
