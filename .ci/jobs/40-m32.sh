@@ -13,12 +13,7 @@ trap 'rm -rf "$work"' EXIT
 
 # GoogleTest for i386, from the Debian source package.
 gtest_prefix=$build/gtest-m32
-if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  CFLAGS=-m32 CXXFLAGS=-m32 cmake -S /usr/src/googletest -B "$work/gtest" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DCMAKE_INSTALL_LIBDIR=lib
-  cmake --build "$work/gtest" -j"$jobs"
-  cmake --install "$work/gtest"
-fi
+CFLAGS=-m32 CXXFLAGS=-m32 "$top/scripts/build-googletest.sh" "$gtest_prefix"
 
 CFLAGS=-m32 CXXFLAGS=-m32 LDFLAGS=-m32 cmake -S "$top" -B "$build" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXBM_WERROR=ON -DXBM_TOOL=OFF \
