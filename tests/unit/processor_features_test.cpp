@@ -52,7 +52,8 @@ TEST(ProcessorFeatures, AnswersAreTheProcessorsOwn)
     const ProcessorAnswer processor = askProcessor();
     // A feature the processor lacks must never be reported.
     EXPECT_TRUE(processor.ssse3 || !xbmProcessorHasSsse3()) << "SSSE3 reported, CPUID has none";
-    EXPECT_TRUE(processor.avx2 || !xbmProcessorHasAvx2()) << "AVX2 reported, CPUID or XGETBV says it cannot run";
+    EXPECT_TRUE(processor.avx2 || !xbmProcessorHasAvx2())
+        << "AVX2 reported, CPUID or XGETBV says it cannot run";
     // GLIBC_TUNABLES can mask features the C library then keeps from the
     // module; without it, nothing the processor has may be missed.
     const char *tunables = getenv("GLIBC_TUNABLES");
