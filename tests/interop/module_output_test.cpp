@@ -48,7 +48,7 @@ void expectReadBack(const Reader &reader)
 
 TEST(ModuleOutput, ReadByXReadBitmapFileData)
 {
-    INTEROP_NEED_PEER(x11Available(), "libX11 (XReadBitmapFileData)", "libx11-dev");
+    INTEROP_NEED_PEER_LIBRARY(x11Available(), "libX11 (XReadBitmapFileData)", "libx11-dev");
     expectReadBack([](const std::string &path, Bitmap *image, std::string *error) {
         int xHot = 0;
         int yHot = 0;
@@ -74,7 +74,7 @@ TEST(ModuleOutput, ReadByXbmtopbm)
 
 TEST(ModuleOutput, ReadByGdkPixbuf)
 {
-    INTEROP_NEED_PEER(pixbufXbmAvailable(), "gdk-pixbuf's XBM loader", "libgdk-pixbuf-2.0-dev");
+    INTEROP_NEED_PEER_LIBRARY(pixbufXbmAvailable(), "gdk-pixbuf's XBM loader", "libgdk-pixbuf-2.0-dev");
     expectReadBack(readWithPixbuf);
 }
 

@@ -50,7 +50,7 @@ void expectLoadsBack(const Writer &writer)
 
 TEST(PeerOutput, WrittenByXWriteBitmapFile)
 {
-    INTEROP_NEED_PEER(x11Available(), "libX11 (XWriteBitmapFile)", "libx11-dev");
+    INTEROP_NEED_PEER_LIBRARY(x11Available(), "libX11 (XWriteBitmapFile)", "libx11-dev");
     INTEROP_NEED_PEER(!xvfbProgram().empty(), "Xvfb (the X server XWriteBitmapFile reads pixmaps from)",
                       "xvfb");
     XServer server;

@@ -15,7 +15,7 @@ namespace {
 
 TEST(X11Collection, LoadsToTheSamePixelsAsXReadBitmapFileData)
 {
-    INTEROP_NEED_PEER(x11Available(), "libX11 (XReadBitmapFileData)", "libx11-dev");
+    INTEROP_NEED_PEER_LIBRARY(x11Available(), "libX11 (XReadBitmapFileData)", "libx11-dev");
     const std::vector<std::string> files = regularFilesIn(XBM_X11_BITMAP_DIR);
     INTEROP_NEED_PEER(!files.empty(), "the X11 bitmap collection in " XBM_X11_BITMAP_DIR, "xbitmaps");
     ASSERT_EQ(moduleLoadError(), "");

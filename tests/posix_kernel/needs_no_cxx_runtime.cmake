@@ -31,8 +31,10 @@ if(failed)
   message(FATAL_ERROR "${NM} -D --undefined-only ${LIBRARY} failed")
 endif()
 string(REGEX MATCHALL "[ \t]U [^\n]*" strong "${undefined}")
-if(NOT strong MATCHES "memcpy")
-  message(FATAL_ERROR "memcpy is not among the undefined symbols of ${LIBRARY}: the nm output was not understood")
+# The memory service calls free, which no compiler expands in place (memcpy,
+# say, becomes a few instructions on s390x).
+if(NOT strong MATCHES "U free(@|;|$)")
+  message(FATAL_ERROR "free is not among the undefined symbols of ${LIBRARY}: the nm output was not understood")
 endif()
 foreach(symbol IN LISTS strong)
   if(symbol MATCHES "U (_Z|__cxa_|__gxx_|_Unwind_)")

@@ -120,6 +120,10 @@ TEST(KernelSystemCalls, InfoThenLoadOfEachX11BitmapTakesAtMostEight)
     GTEST_SKIP()
         << "a sanitizer's runtime makes system calls of its own; the plain build counts the kernel's";
 #endif
+#if defined(XBM_EMULATOR)
+    GTEST_SKIP() << "this build runs under " XBM_EMULATOR ", which strace cannot follow into the emulated "
+                    "host, and whose own system calls it would count; the native build counts the kernel's";
+#endif
     const std::string strace = XBM_STRACE;
     if (strace.empty() || access(strace.c_str(), X_OK) != 0)
         SKIP_OR_FAIL("strace is not installed (Debian package strace)");

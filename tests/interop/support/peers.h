@@ -32,4 +32,20 @@ std::string missingPeerMessage(const std::string &peer, const std::string &packa
         }                                                                                                    \
     } while (0)
 
+
+// The same for a peer library linked into this program. A cross build runs
+// under an emulator, and this machine has the peer libraries for its own
+// processor only: there the test skips with that reason, whatever
+// XBM_REQUIRE_PEERS says.
+#if defined(XBM_CROSS_TARGET)
+#define INTEROP_NEED_PEER_LIBRARY(present, peer, package)                                                    \
+    do {                                                                                                     \
+        if (!(present))                                                                                      \
+            GTEST_SKIP() << peer << " is installed for the build machine's processor only, and this is a "   \
+                         << "build for " XBM_CROSS_TARGET "; the native build runs this test";               \
+    } while (0)
+#else
+#define INTEROP_NEED_PEER_LIBRARY(present, peer, package) INTEROP_NEED_PEER(present, peer, package)
+#endif
+
 #endif
