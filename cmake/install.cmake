@@ -7,6 +7,11 @@ include(CMakePackageConfigHelpers)
 
 set(XBMFLT_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/xbmflt)
 set(XBMFLT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/xbmflt)
+# The module is a plug-in, opened by path and never linked: it has no soname,
+# and so lives in a folder of its own below the library folder rather than
+# among the shared libraries the dynamic linker and ldconfig look through.
+set(XBMFLT_MODULE_SUBDIR xbmflt)
+set(XBMFLT_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/${XBMFLT_MODULE_SUBDIR})
 set(XBMFLT_MODULE_FILE_NAME lib${PROJECT_NAME}${CMAKE_SHARED_MODULE_SUFFIX})
 
 # The headers alone, for hosts that bring their own kernel services; they
@@ -23,17 +28,20 @@ add_library(xbmflt::headers ALIAS xbmflt_headers)
 
 set_target_properties(hostkernel PROPERTIES EXPORT_NAME hostkernel)
 add_library(xbmflt::hostkernel ALIAS hostkernel)
-# The module finds the kernel library it imports beside itself, wherever the
+# The module finds the kernel library it imports one folder up, wherever the
 # prefix ends up.
 set_target_properties(xbmflt PROPERTIES
   EXPORT_NAME module
-  INSTALL_RPATH "$ORIGIN")
+  INSTALL_RPATH "$ORIGIN/..")
 
-install(TARGETS hostkernel xbmflt_headers xbmflt
+install(TARGETS hostkernel xbmflt_headers
   EXPORT xbmfltTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS xbmflt
+  EXPORT xbmfltTargets
+  LIBRARY DESTINATION ${XBMFLT_INSTALL_MODULEDIR})
 
 foreach(header
     common/xbm_status.h
@@ -51,7 +59,7 @@ install(EXPORT xbmfltTargets
   NAMESPACE xbmflt::
   DESTINATION ${XBMFLT_INSTALL_CMAKEDIR})
 
-set(XBMFLT_MODULE_INSTALL_PATH ${CMAKE_INSTALL_LIBDIR}/${XBMFLT_MODULE_FILE_NAME})
+set(XBMFLT_MODULE_INSTALL_PATH ${XBMFLT_INSTALL_MODULEDIR}/${XBMFLT_MODULE_FILE_NAME})
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/xbmfltConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfig.cmake
@@ -65,12 +73,24 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfigVersion.cmake
   DESTINATION ${XBMFLT_INSTALL_CMAKEDIR})
 
-# pkg-config: paths relative to the .pc file, so that a moved prefix works.
-file(RELATIVE_PATH XBMFLT_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-string(REGEX REPLACE "/$" "" XBMFLT_PC_TO_PREFIX "${XBMFLT_PC_TO_PREFIX}")
+# pkg-config: paths relative to the .pc file, so that a moved prefix works,
+# and a run path to the library folder, so that a host finds the kernel
+# library without LD_LIBRARY_PATH. Into one of the system's own library
+# folders (/usr/lib/TRIPLE, for a distribution's package) neither: such a
+# prefix never moves, the dynamic linker searches that folder anyway, and a
+# run path there would only override local policy.
 set(XBMFLT_PC_DL_LIBS "")
 foreach(lib IN LISTS CMAKE_DL_LIBS)
   string(APPEND XBMFLT_PC_DL_LIBS " -l${lib}")
 endforeach()
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
+  set(XBMFLT_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+  set(XBMFLT_PC_RPATH "")
+else()
+  file(RELATIVE_PATH pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(XBMFLT_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+  set(XBMFLT_PC_RPATH " -Wl,-rpath,\${libdir}")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/xbmflt.pc.in ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -26,12 +26,13 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "PKG_CONFIG_PATH=${pc_path} ${build_line} failed (${result}):\n${output}")
 endif()
 
-# The module the host finds beside the kernel library is the one pkg-config names.
+# The module the host finds in its folder beside the kernel library is the
+# one pkg-config names.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_path} pkg-config --variable=module xbmflt
   RESULT_VARIABLE result OUTPUT_VARIABLE pc_module OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(REAL_PATH "${pc_module}" pc_module)
-file(REAL_PATH ${PREFIX}/${LIBDIR}/libxbmflt.so installed_module)
+file(REAL_PATH ${PREFIX}/${MODULEDIR}/libxbmflt.so installed_module)
 if(NOT result EQUAL 0 OR NOT pc_module STREQUAL installed_module)
   message(FATAL_ERROR "pkg-config names the module '${pc_module}', not ${installed_module}")
 endif()
