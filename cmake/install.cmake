@@ -73,24 +73,20 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfigVersion.cmake
   DESTINATION ${XBMFLT_INSTALL_CMAKEDIR})
 
-# pkg-config: paths relative to the .pc file, so that a moved prefix works,
-# and a run path to the library folder, so that a host finds the kernel
-# library without LD_LIBRARY_PATH. Into one of the system's own library
-# folders (/usr/lib/TRIPLE, for a distribution's package) neither: such a
-# prefix never moves, the dynamic linker searches that folder anyway, and a
-# run path there would only override local policy.
+# pkg-config: paths relative to the .pc file, so that a moved prefix works.
+file(RELATIVE_PATH XBMFLT_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" XBMFLT_PC_TO_PREFIX "${XBMFLT_PC_TO_PREFIX}")
 set(XBMFLT_PC_DL_LIBS "")
 foreach(lib IN LISTS CMAKE_DL_LIBS)
   string(APPEND XBMFLT_PC_DL_LIBS " -l${lib}")
 endforeach()
+# A host finds the kernel library through a run path to the library folder,
+# unless that is one of the system's own (/usr/lib/TRIPLE, for a
+# distribution's package): the dynamic linker searches those anyway, and a
+# run path there would only override local policy.
+set(XBMFLT_PC_RPATH " -Wl,-rpath,\${libdir}")
 if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
-  set(XBMFLT_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
   set(XBMFLT_PC_RPATH "")
-else()
-  file(RELATIVE_PATH pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
-  set(XBMFLT_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
-  set(XBMFLT_PC_RPATH " -Wl,-rpath,\${libdir}")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/xbmflt.pc.in ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
