@@ -36,20 +36,18 @@ work=$(mktemp -d)
 chmod 755 "$work"
 installing=0
 snapshot=$work/packages-before
+# Every package dpkg has on the machine in some state, sorted.
+installed_packages() {
+  dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | awk '$1 != "not-installed" { print $2 }' | sort
+}
 cleanup() {
   status=$?
   set +e
   if [ "$installing" -eq 1 ]; then
-    # Ours, and every package that was not here before the installation.
+    # Every package that was not here before the installation: ours, and
+    # what they brought in.
+    installed_packages > "$work/packages-now"
     left=()
-    for pkg in "${packages[@]}"; do
-      case $(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2> /dev/null) in
-        "" | not-installed) ;;
-        *) left+=("$pkg") ;;
-      esac
-    done
-    dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | awk '$1 != "not-installed" { print $2 }' |
-      sort > "$work/packages-now"
     while read -r pkg; do left+=("$pkg"); done < <(comm -13 "$snapshot" "$work/packages-now")
     if [ ${#left[@]} -gt 0 ]; then
       echo "80-debian-packages: purging ${left[*]}" >&2
@@ -78,8 +76,7 @@ while read -r path; do
   fi
 done < "$work/shipped" > "$work/existing"
 
-dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | awk '$1 != "not-installed" { print $2 }' |
-  sort > "$snapshot"
+installed_packages > "$snapshot"
 installing=1
 (cd "$work/debs" && "${sudo[@]}" apt-get install -y -qq ./*.deb)
 # (dpkg -L names the root as /.)
