@@ -7,6 +7,11 @@ include(CMakePackageConfigHelpers)
 
 set(XBMFLT_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/xbmflt)
 set(XBMFLT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/xbmflt)
+# The module is a plug-in, opened by path and never linked: it has no soname,
+# and so lives in a folder of its own below the library folder rather than
+# among the shared libraries the dynamic linker and ldconfig look through.
+set(XBMFLT_MODULE_SUBDIR xbmflt)
+set(XBMFLT_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/${XBMFLT_MODULE_SUBDIR})
 set(XBMFLT_MODULE_FILE_NAME lib${PROJECT_NAME}${CMAKE_SHARED_MODULE_SUFFIX})
 
 # The headers alone, for hosts that bring their own kernel services; they
@@ -23,17 +28,20 @@ add_library(xbmflt::headers ALIAS xbmflt_headers)
 
 set_target_properties(hostkernel PROPERTIES EXPORT_NAME hostkernel)
 add_library(xbmflt::hostkernel ALIAS hostkernel)
-# The module finds the kernel library it imports beside itself, wherever the
+# The module finds the kernel library it imports one folder up, wherever the
 # prefix ends up.
 set_target_properties(xbmflt PROPERTIES
   EXPORT_NAME module
-  INSTALL_RPATH "$ORIGIN")
+  INSTALL_RPATH "$ORIGIN/..")
 
-install(TARGETS hostkernel xbmflt_headers xbmflt
+install(TARGETS hostkernel xbmflt_headers
   EXPORT xbmfltTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS xbmflt
+  EXPORT xbmfltTargets
+  LIBRARY DESTINATION ${XBMFLT_INSTALL_MODULEDIR})
 
 foreach(header
     common/xbm_status.h
@@ -51,7 +59,7 @@ install(EXPORT xbmfltTargets
   NAMESPACE xbmflt::
   DESTINATION ${XBMFLT_INSTALL_CMAKEDIR})
 
-set(XBMFLT_MODULE_INSTALL_PATH ${CMAKE_INSTALL_LIBDIR}/${XBMFLT_MODULE_FILE_NAME})
+set(XBMFLT_MODULE_INSTALL_PATH ${XBMFLT_INSTALL_MODULEDIR}/${XBMFLT_MODULE_FILE_NAME})
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/xbmfltConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfig.cmake
@@ -72,5 +80,13 @@ set(XBMFLT_PC_DL_LIBS "")
 foreach(lib IN LISTS CMAKE_DL_LIBS)
   string(APPEND XBMFLT_PC_DL_LIBS " -l${lib}")
 endforeach()
+# A host finds the kernel library through a run path to the library folder,
+# unless that is one of the system's own (/usr/lib/TRIPLE, for a
+# distribution's package): the dynamic linker searches those anyway, and a
+# run path there would only override local policy.
+set(XBMFLT_PC_RPATH " -Wl,-rpath,\${libdir}")
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
+  set(XBMFLT_PC_RPATH "")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/xbmflt.pc.in ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

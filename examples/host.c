@@ -6,8 +6,8 @@
  *     cc examples/host.c $(pkg-config --cflags --libs xbmflt) -o host
  *     ./host IN.xbm OUT.xbm
  *
- * The module is loaded from the folder of the host kernel library that the
- * program was linked with, which is where the package installs both
+ * The module is loaded from the xbmflt folder beside the host kernel library
+ * that the program was linked with, which is where the package installs it
  * (pkg-config --variable=module xbmflt names it); building with
  * -DXBMFLT_MODULE='"/path/to/libxbmflt.so"' loads another. */
 #define _GNU_SOURCE /* dl_iterate_phdr */
@@ -25,7 +25,8 @@
 #include "kernel/host_palettes.h"
 #include "kernel/host_write_buffering.h"
 
-#define MODULE_FILE_NAME "libxbmflt.so"
+/* The module, relative to the kernel library's folder. */
+#define MODULE_FILE_NAME "xbmflt/libxbmflt.so"
 #define KERNEL_FILE_PREFIX "libhostkernel.so"
 /* The module writes in pieces of at most 1024 bytes; the kernel gathers
  * them into writes of this size. */
@@ -60,7 +61,7 @@ struct ModulePath {
     char path[4096];
 };
 
-/* dl_iterate_phdr callback: the module's path, beside the kernel library. */
+/* dl_iterate_phdr callback: the module's path, from the kernel library's. */
 static int findBesideKernel(struct dl_phdr_info *info, size_t size, void *data)
 {
     struct ModulePath *module = (struct ModulePath *)data;

@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages listed in scripts/deps/*.txt that this machine
-# lacks. One package name per line; '#' starts a comment.
+# lacks. One package name per line; '#' starts a comment. Given list names
+# (install-deps.sh packages tool), only those lists.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+lists=("$here"/deps/*.txt)
+if [ $# -gt 0 ]; then
+  lists=()
+  for name in "$@"; do
+    lists+=("$here/deps/$name.txt")
+  done
+fi
+
 wanted=()
-for list in "$here"/deps/*.txt; do
-  [ -f "$list" ] || continue
+for list in "${lists[@]}"; do
+  if [ ! -f "$list" ]; then
+    [ $# -eq 0 ] && continue
+    echo "no package list $list" >&2
+    exit 1
+  fi
   while read -r pkg _; do
     [ -n "$pkg" ] && wanted+=("$pkg")
   done < <(sed -e 's/#.*//' "$list")

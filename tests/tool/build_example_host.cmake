@@ -2,13 +2,18 @@
 # Builds examples/host.c against the package in PREFIX with the README's own
 # pkg-config line, taken from README.md as written, then runs the program
 # with no LD_LIBRARY_PATH: it must load SAMPLE, print it as EXPECTED says,
-# and save it again, byte for byte, under SAMPLE's name.
+# and save it again, byte for byte, under SAMPLE's name. With ADD_RUN_PATH
+# (a .pc file made for a system library folder, which gives no run path,
+# moved into PREFIX) the line gets a run path to PREFIX's library folder.
 file(STRINGS ${SOURCE_DIR}/README.md readme_lines REGEX "^    cc examples/host\\.c ")
 list(LENGTH readme_lines count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "README.md should show one 'cc examples/host.c ...' line, not ${count}")
 endif()
 string(STRIP "${readme_lines}" build_line)
+if(ADD_RUN_PATH)
+  string(APPEND build_line " -Wl,-rpath,${PREFIX}/${LIBDIR}")
+endif()
 if(FLAGS)
   # A sanitized module loads only into a sanitized host.
   string(REGEX REPLACE "^cc " "cc ${FLAGS} " build_line "${build_line}")
@@ -26,12 +31,13 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "PKG_CONFIG_PATH=${pc_path} ${build_line} failed (${result}):\n${output}")
 endif()
 
-# The module the host finds beside the kernel library is the one pkg-config names.
+# The module the host finds in its folder beside the kernel library is the
+# one pkg-config names.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_path} pkg-config --variable=module xbmflt
   RESULT_VARIABLE result OUTPUT_VARIABLE pc_module OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(REAL_PATH "${pc_module}" pc_module)
-file(REAL_PATH ${PREFIX}/${LIBDIR}/libxbmflt.so installed_module)
+file(REAL_PATH ${PREFIX}/${MODULEDIR}/libxbmflt.so installed_module)
 if(NOT result EQUAL 0 OR NOT pc_module STREQUAL installed_module)
   message(FATAL_ERROR "pkg-config names the module '${pc_module}', not ${installed_module}")
 endif()

@@ -1,13 +1,25 @@
 # SPDX-License-Identifier: MIT
-# Renders the installed manual page PAGE as `groff -ww -z` and `man -l` do,
-# with every groff warning on, and fails on any warning. Then checks that
-# the page names every command and option that TOOL's --help lists.
+# Renders the installed manual page PAGE (or PAGE.gz) as `groff -ww -z` and
+# `man -l` do, with every groff warning on, and fails on any warning. Then
+# checks that the page names every command and option that TOOL's --help
+# lists.
 foreach(program groff man)
   find_program(${program}_path ${program})
   if(NOT ${program}_path)
     message(FATAL_ERROR "${program} not found: install groff-base and man-db (scripts/deps/tool.txt)")
   endif()
 endforeach()
+# A system's packages install the page compressed, as PAGE.gz: groff reads
+# it decompressed into WORK.
+if(NOT EXISTS ${PAGE} AND EXISTS ${PAGE}.gz)
+  get_filename_component(page_name ${PAGE} NAME)
+  file(MAKE_DIRECTORY ${WORK})
+  execute_process(COMMAND gzip -dc ${PAGE}.gz OUTPUT_FILE ${WORK}/${page_name} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip -dc ${PAGE}.gz failed (${result})")
+  endif()
+  set(PAGE ${WORK}/${page_name})
+endif()
 if(NOT EXISTS ${PAGE})
   message(FATAL_ERROR "no manual page at ${PAGE}")
 endif()
