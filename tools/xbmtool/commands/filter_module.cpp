@@ -1,53 +1,37 @@
 // SPDX-License-Identifier: MIT
 #include "commands/filter_module.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "common/xbm_status.h"
+#include "system/libraries.h"
+#include "system/module_folders.h"
 
 namespace {
 
-// Where the module sits relative to an installed bin/, set by the build.
-#ifndef XBMTOOL_MODULE_RELATIVE_DIR
-#define XBMTOOL_MODULE_RELATIVE_DIR "../lib"
-#endif
 #ifndef XBMTOOL_MODULE_FILE_NAME
 #define XBMTOOL_MODULE_FILE_NAME "libxbmflt.so"
 #endif
 
-std::string executableFolder()
+std::string findInstalled()
 {
-    std::vector<char> path(4096);
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0)
-        return ".";
-    const std::string exe(path.data(), static_cast<size_t>(length));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? "." : exe.substr(0, slash);
-}
-
-std::string findBesideExecutable()
-{
-    const std::string folder = executableFolder();
-    const std::string candidates[] = {
-        folder + "/" XBMTOOL_MODULE_FILE_NAME,
-        folder + "/" XBMTOOL_MODULE_RELATIVE_DIR "/" XBMTOOL_MODULE_FILE_NAME,
-    };
-    for (const std::string &candidate : candidates) {
+    std::string folders[kModuleFolders];
+    moduleFolders(folders);
+    std::string candidate;
+    for (const std::string &folder : folders) {
+        candidate = folder + "/" XBMTOOL_MODULE_FILE_NAME;
         if (access(candidate.c_str(), F_OK) == 0)
             return candidate;
     }
-    // Neither exists: name the installed location in the error.
-    return candidates[1];
+    // None exists: name the installed location, the last, in the error.
+    return candidate;
 }
 
 template <typename Function> bool lookUp(void *handle, const char *name, Function &function)
 {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
+    function = reinterpret_cast<Function>(librarySymbol(handle, name));
     return function != nullptr;
 }
 
@@ -56,7 +40,7 @@ template <typename Function> bool lookUp(void *handle, const char *name, Functio
 FilterModule::~FilterModule()
 {
     if (handle_ != nullptr)
-        dlclose(handle_);
+        closeLibrary(handle_);
 }
 
 bool FilterModule::load(const std::string &explicitPath, Failure &failure)
@@ -64,20 +48,16 @@ bool FilterModule::load(const std::string &explicitPath, Failure &failure)
     std::string path = explicitPath;
     if (path.empty()) {
         const char *fromEnvironment = std::getenv("XBMTOOL_MODULE");
-        path =
-            fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : findBesideExecutable();
+        path = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : findInstalled();
     }
     // A bare file name would send dlopen searching the system's library
     // path; the user meant a file.
     if (path.find('/') == std::string::npos)
         path = "./" + path;
 
-    // Kept mapped by dlclose: the process ends soon after, and the unmapping
-    // would be work for nothing.
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    handle_ = openLibrary(path.c_str(), LibraryUse::Whole);
     if (handle_ == nullptr) {
-        const char *error = dlerror();
-        std::string why = error != nullptr ? error : "unknown reason";
+        std::string why = libraryFailure();
         // dlerror repeats the path in front of its reason.
         if (why.compare(0, path.size() + 2, path + ": ") == 0)
             why.erase(0, path.size() + 2);

@@ -17,8 +17,8 @@ class FilterModule {
     ~FilterModule();
 
     // Loads the module named by explicitPath when it is not empty, else the
-    // one XBMTOOL_MODULE names, else the one installed beside this
-    // executable (its own folder, then the library folder next to it).
+    // one XBMTOOL_MODULE names, else the first of the folders that
+    // system/module_folders.h gives that holds one.
     bool load(const std::string &explicitPath, Failure &failure);
 
     FltInfoFunction info = nullptr;

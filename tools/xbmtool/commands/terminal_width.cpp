@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "commands/terminal_width.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdlib>
+
+#include "system/terminal.h"
 
 namespace {
 
@@ -34,8 +33,5 @@ int64_t terminalColumns()
     const int64_t fromEnvironment = columnsFromEnvironment();
     if (fromEnvironment > 0)
         return fromEnvironment;
-    struct winsize size {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 0;
+    return standardOutputColumns();
 }

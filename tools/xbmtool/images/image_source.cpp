@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "common/xbm_status.h"
-#include "images/stream_head.h"
 #include "output/input_spool.h"
 #include "system/descriptor.h"
+#include "system/stream_head.h"
 
 namespace {
 

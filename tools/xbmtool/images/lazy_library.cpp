@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "images/lazy_library.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "system/libraries.h"
+
 namespace {
 
-// dlerror's text, without the file name it often starts with.
-const char *dlopenReason(const char *soname)
+// The system's reason, without the file name it often starts with.
+const char *openingReason(const char *soname)
 {
-    const char *error = dlerror();
-    if (error == nullptr)
-        return "unknown reason";
+    const char *error = libraryFailure();
     const size_t length = std::strlen(soname);
     if (std::strncmp(error, soname, length) == 0 && std::strncmp(error + length, ": ", 2) == 0)
         return error + length + 2;
@@ -26,10 +24,10 @@ const char *dlopenReason(const char *soname)
 bool LazyLibrary::available()
 {
     std::call_once(opened_, [this] {
-        handle_ = dlopen(soname_, RTLD_LAZY | RTLD_LOCAL);
+        handle_ = openLibrary(soname_, LibraryUse::OnDemand);
         if (handle_ == nullptr)
             std::snprintf(failure_, sizeof failure_, "cannot load %s, needed %s: %s", soname_, use_,
-                          dlopenReason(soname_));
+                          openingReason(soname_));
     });
     return handle_ != nullptr;
 }
@@ -40,7 +38,7 @@ void *LazyLibrary::required(const char *name)
         std::fprintf(stderr, "xbmtool: %s\n", failure_);
         std::exit(1);
     }
-    void *address = dlsym(handle_, name);
+    void *address = librarySymbol(handle_, name);
     if (address == nullptr) {
         std::fprintf(stderr, "xbmtool: %s has no function %s, needed %s\n", soname_, name, use_);
         std::exit(1);

@@ -10,26 +10,11 @@
 
 #include "common/xbm_status.h"
 #include "images/image_limits.h"
+#include "system/descriptor_path.h"
 
 namespace {
 
 constexpr size_t kCopyBuffer = 64 * 1024;
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether /proc/self/fd/N opens the file behind descriptor fd, as the
-// module's open of the spooled copy needs.
-bool reachableByProc(int fd)
-{
-    struct stat byProc {};
-    struct stat byDescriptor {};
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    return stat(path.c_str(), &byProc) == 0 && fstat(fd, &byDescriptor) == 0 &&
-           sameFile(byProc, byDescriptor);
-}
 
 InputLook lookOf(const struct stat &info)
 {
@@ -114,14 +99,13 @@ bool XbmInput::spool(int from, Failure &failure)
                                 error, FLT_ERR_OPEN);
         return false;
     }
-    // Without /proc the copy keeps its name for the run, and the interrupt
-    // handler removes it like any other temporary.
-    if (reachableByProc(spool_.get())) {
+    // Where the system has no name for the descriptor, the copy keeps its
+    // own for the run, and goes when the object does or when an interrupt
+    // ends the run, like any other temporary.
+    if (pathOfDescriptor(spool_.get(), path_))
         spoolEntry_.remove();
-        path_ = "/proc/self/fd/" + std::to_string(spool_.get());
-    } else {
+    else
         path_ = scratchPath_ + "/" + spoolEntry_.name();
-    }
 
     // A regular standard input says at once whether it is too long.
     const int64_t known = from == STDIN_FILENO ? inputByteSize("-") : -1;

@@ -4,10 +4,12 @@
 // The module opens its input by path, more than once, and repositions in
 // it. A regular file is given to it as it is; standard input and any stream
 // that cannot be repositioned (a pipe, a FIFO, a terminal, a process
-// substitution) is first copied to an unlinked temporary file under
-// $TMPDIR, which the module then opens through /proc/self/fd. The copy
-// stops, and the input is refused, once it passes what the module's 32-bit
-// file positions reach.
+// substitution) is first copied to a temporary file under $TMPDIR, which the
+// module then opens by the name the system gives its descriptor
+// (system/descriptor_path.h), the file itself unlinked at once; where there
+// is no such name, by the file's own, removed when the run is done with it
+// or interrupted. The copy stops, and the input is refused, once it passes
+// what the module's 32-bit file positions reach.
 #ifndef XBMTOOL_INPUT_SPOOL_H
 #define XBMTOOL_INPUT_SPOOL_H
 

@@ -9,20 +9,13 @@
 
 #include "common/xbm_status.h"
 #include "output/signal_cleanup.h"
+#include "system/folders.h"
 
 namespace {
 
 constexpr size_t kCopyBuffer = 64 * 1024;
 constexpr size_t kStreamBuffer = 64 * 1024;
 constexpr mode_t kPermissionBits = 0777;
-
-#ifdef O_PATH
-// Folders are only ever used as the base of *at calls and fchdir, which
-// need no right to list them.
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
 
 std::string folderOf(const std::string &path)
 {
@@ -116,7 +109,7 @@ bool OutputTarget::open(const std::string &out, Failure &failure)
         return true;
     }
     way_ = Way::Replace;
-    besideFolder_.reset(openRetrying(folderOf(out).c_str(), kFolderFlags));
+    besideFolder_.reset(openFolder(folderOf(out).c_str()));
     if (!besideFolder_.valid()) {
         failure = systemFailure(name_, "cannot create a temporary file beside it", errno, FLT_ERR_OPEN);
         return false;
@@ -134,7 +127,7 @@ bool OutputTarget::locateEntry()
     std::string entry;
     struct stat found {};
     const auto look = [&](const std::string &path) {
-        folder.reset(openRetrying(folderOf(path).c_str(), kFolderFlags));
+        folder.reset(openFolder(folderOf(path).c_str()));
         entry = lastComponent(path);
         return folder.valid() && fstatat(folder.get(), entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
     };
@@ -162,7 +155,7 @@ bool OutputTarget::openScratchFolder(Failure &failure)
         return true;
     const char *tmpdir = std::getenv("TMPDIR");
     scratchPath_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    scratchFolder_.reset(openRetrying(scratchPath_.c_str(), kFolderFlags));
+    scratchFolder_.reset(openFolder(scratchPath_.c_str()));
     if (!scratchFolder_.valid()) {
         failure =
             systemFailure(name_, "cannot use the temporary folder " + scratchPath_, errno, FLT_ERR_OPEN);
@@ -254,7 +247,7 @@ bool OutputTarget::makeFolderIn(int parentFd, const char *where, Failure &failur
                                 FLT_ERR_OPEN);
         return false;
     }
-    privateFolderFd_.reset(openat(parentFd, privateFolder_.name().c_str(), kFolderFlags | O_NOFOLLOW));
+    privateFolderFd_.reset(openFolderAt(parentFd, privateFolder_.name().c_str()));
     if (!privateFolderFd_.valid() || !namedFile_.expectFile(privateFolderFd_.get(), namedFileName_, error)) {
         failure = systemFailure(name_, std::string("cannot use a temporary folder ") + where,
                                 privateFolderFd_.valid() ? error : errno, FLT_ERR_OPEN);

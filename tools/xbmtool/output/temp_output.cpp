@@ -2,7 +2,6 @@
 #include "output/temp_output.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 
 #include "common/xbm_status.h"
 #include "output/signal_cleanup.h"
+#include "system/folders.h"
+#include "system/random_bytes.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string freshName()
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[6] = {};
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    if (!fillRandomBytes(random, sizeof random)) {
         // Only uniqueness matters, and O_EXCL guards it: a clock will do.
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
@@ -136,12 +137,9 @@ WorkingFolder::~WorkingFolder()
 
 bool WorkingFolder::enter(int folderFd, const std::string &name, Failure &failure)
 {
-#ifdef O_PATH
-    // The way back needs no right to read the folder, only to be in it.
-    const int previous = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-    const int previous = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
+    // The way back: where the system allows, it needs no right to read the
+    // folder, only to be in it.
+    const int previous = openFolder(".");
     if (previous < 0 || fchdir(folderFd) != 0) {
         failure = systemFailure(name, "cannot enter a temporary folder", errno, FLT_ERR_OPEN);
         if (previous >= 0)

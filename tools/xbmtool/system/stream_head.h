@@ -15,10 +15,13 @@ constexpr size_t kStreamHeadLimit = 16;
 // input; returns the count, or -1 on a read error (errno set).
 long readStreamHead(int fd, unsigned char *head, size_t size);
 
-// A read-only stream that yields head[0, length) and then what fd yields,
-// each read taking what the descriptor has, as a pipe's reader must; closing
-// the stream closes fd. Null on failure (no memory, or length over the
-// limit), and fd is then left open.
+// A read-only stream that yields head[0, length), the bytes last read from
+// fd, and then what fd yields, each read taking what the descriptor has, as
+// a pipe's reader must; closing the stream closes fd (where the system
+// needs a thread to feed the stream, once that thread sees the close). Null
+// on failure (no memory, or length over the limit), and fd is then left open.
+// One file per kind of system: posix/linux_rejoined_stream.cpp, and
+// posix/rejoined_stream.cpp for POSIX calls alone.
 FILE *rejoinStream(const unsigned char *head, size_t length, int fd);
 
 #endif

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "images/stream_head.h"
+// The rejoined stream as a glibc cookie stream: reads come from the head
+// first, then straight from the descriptor, with nothing copied in between.
+#include "system/stream_head.h"
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -40,20 +42,6 @@ extern "C" int closeRejoined(void *cookie)
 }
 
 } // namespace
-
-long readStreamHead(int fd, unsigned char *head, size_t size)
-{
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = readRetrying(fd, head + got, size - got);
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<long>(got);
-}
 
 FILE *rejoinStream(const unsigned char *head, size_t length, int fd)
 {
