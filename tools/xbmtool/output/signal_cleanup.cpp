@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -63,10 +64,20 @@ extern "C" void removeTemporariesAndDie(int signal)
     _exit(128 + signal); // not reached: the default action ends the process
 }
 
+// An exit that skips the owners' destructors, as a library's fatal error
+// does, leaves nothing either.
+extern "C" void removeTemporariesAtExit()
+{
+    InterruptsHeld held;
+    removeNoted(false);
+    removeNoted(true);
+}
+
 } // namespace
 
 void installInterruptCleanup()
 {
+    std::atexit(removeTemporariesAtExit);
     struct sigaction handler {};
     handler.sa_handler = removeTemporariesAndDie;
     // One signal at a time: a second one waits for the first to finish.

@@ -13,7 +13,9 @@
 
 #include <signal.h>
 
-// Sets the handler for each of the four signals that is not ignored.
+// Sets the handler for each of the four signals that is not ignored, and
+// has an exit that skips the owners of the entries (std::exit, from a
+// library's fatal error) remove them too.
 void installInterruptCleanup();
 
 // Notes the entry name in the folder open as folderFd, which must stay open
