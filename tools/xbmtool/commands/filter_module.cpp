@@ -58,7 +58,7 @@ bool FilterModule::load(const std::string &explicitPath, Failure &failure)
     handle_ = openLibrary(path.c_str(), LibraryUse::Whole);
     if (handle_ == nullptr) {
         std::string why = libraryFailure();
-        // dlerror repeats the path in front of its reason.
+        // The system repeats the path in front of its reason.
         if (why.compare(0, path.size() + 2, path + ": ") == 0)
             why.erase(0, path.size() + 2);
         failure = Failure{path, "cannot load the filter module: " + why, FLT_ERR_OPEN};
