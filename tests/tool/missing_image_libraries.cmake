@@ -65,7 +65,7 @@ endforeach()
 file(MAKE_DIRECTORY ${WORK}/tmp)
 list(APPEND inputs tmp)
 set(ENV{TMPDIR} ${WORK}/tmp)
-set(hollow_reason "libxbmtool-hollow\\.so has no function [a-z_]+, needed (for PNG images|to read PBM images)")
+set(hollow_reason "[^\n]*/libxbmtool-hollow\\.so has no function [a-z_]+, needed (for PNG images|to read PBM images)")
 foreach(case
     "decode;${SAMPLE};out.png"
     "decode;-;out.png"
