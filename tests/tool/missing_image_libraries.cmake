@@ -3,11 +3,13 @@
 # beside TOOL, the real one: what needs neither library works as with TOOL,
 # and each PNG or PBM command fails with one line, naming the file and the
 # library it could not load, leaving no output and no temporary file behind.
+# HOLLOW's libraries load but lack their functions: the tool ends at the
+# first it calls, and still leaves no temporary file behind.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 function(run expected_status)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK}
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK} ${input}
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   string(JOIN " " command ${ARGN})
   if(NOT result STREQUAL expected_status)
@@ -57,4 +59,32 @@ foreach(case
     message(FATAL_ERROR "${command} ${in} ${out}: stderr is not the one line naming the missing library:\n${errors}")
   endif()
   expect_left_alone(${out})
+endforeach()
+
+# The libraries there but hollow; standard input is copied to TMPDIR first.
+file(MAKE_DIRECTORY ${WORK}/tmp)
+list(APPEND inputs tmp)
+set(ENV{TMPDIR} ${WORK}/tmp)
+set(hollow_reason "[^\n]*/libxbmtool-hollow\\.so has no function [a-z_]+, needed (for PNG images|to read PBM images)")
+foreach(case
+    "decode;${SAMPLE};out.png"
+    "decode;-;out.png"
+    "encode;image.png;out.xbm"
+    "encode;expected.pbm;out.xbm")
+  list(GET case 0 command)
+  list(GET case 1 in)
+  list(GET case 2 out)
+  set(input "")
+  if(in STREQUAL "-")
+    set(input INPUT_FILE ${SAMPLE})
+  endif()
+  run(1 ${HOLLOW} --module ${MODULE} ${command} ${in} ${out})
+  if(NOT errors MATCHES "^xbmtool: ${hollow_reason}\n$")
+    message(FATAL_ERROR "${command} ${in} ${out} with hollow libraries: stderr is not the one line naming the missing function:\n${errors}")
+  endif()
+  expect_left_alone(${out})
+  file(GLOB left RELATIVE ${WORK}/tmp ${WORK}/tmp/* ${WORK}/tmp/.*)
+  if(left)
+    message(FATAL_ERROR "${command} ${in} ${out} with hollow libraries left '${left}' in TMPDIR")
+  endif()
 endforeach()

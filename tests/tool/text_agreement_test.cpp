@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// xbmtool's own reading of XBM text (tools/xbmtool/xbm_text.h) against the
+// xbmtool's own reading of XBM text (tools/xbmtool/diagnosis/xbm_text.h) against the
 // module's: on every prefix of the good files and on many damaged and
 // generated texts, the status the tool's reading ends with is the status
 // fltInfo and fltLoad return, and where both succeed the size and element
@@ -20,8 +20,8 @@
 #include "load_harness.h"
 #include "memory_file.h"
 #include "read/xbm_read.h"
-#include "xbmtool/image_signatures.h"
-#include "xbmtool/xbm_text.h"
+#include "xbmtool/diagnosis/image_signatures.h"
+#include "xbmtool/diagnosis/xbm_text.h"
 
 namespace {
 

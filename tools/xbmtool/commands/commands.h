@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The commands. Each reports its own failures, one line apiece, and
+// returns the exit status: 0 when every file succeeded, 1 otherwise.
+#ifndef XBMTOOL_COMMANDS_H
+#define XBMTOOL_COMMANDS_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/filter_module.h"
+
+// IN and OUT are paths, or "-" for standard input and output.
+
+enum class DecodeTarget { Pbm, Png };
+
+// The output format decode writes: --to's value ("pbm" or "png") when
+// given, else OUT's extension (".pbm" or ".png", any case), and PBM for
+// "-" and for no OUT (empty, under -o DIR); false when none of them says.
+bool decodeTargetFor(const std::string &to, const std::string &out, DecodeTarget &target);
+// The extension, without its dot, of decode's outputs under -o DIR.
+const char *decodeExtension(DecodeTarget target);
+
+// info's output: a sentence per file, or for scripts a line of
+// tab-separated fields per file: name, width, height, element size (8 or
+// 16), status name (FLT_SUCCESS or the failure's; the other fields empty).
+enum class InfoFormat { Text, Tsv };
+
+// The format --format names ("text" or "tsv"); false for anything else.
+bool infoFormatFor(const std::string &name, InfoFormat &format);
+
+// decode or encode of one IN into one OUT: false, with the failure, when
+// it fails, OUT then left as it was.
+using Conversion = std::function<bool(const std::string &in, const std::string &out, Failure &failure)>;
+bool decodeFile(const FilterModule &module, const std::string &in, const std::string &out,
+                DecodeTarget target, Failure &failure);
+// imageName is --name's value, or empty to name the image after OUT.
+bool encodeFile(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
+                const std::string &imageName, Failure &failure);
+
+// IN into OUT.
+int runConversion(const std::string &in, const std::string &out, const Conversion &convert);
+// -o DIR: each IN into DIR/STEM.EXT (file_extensions.h's fileStem; extension
+// without its dot), in turn, the rules for OUT applying to each. DIR must be
+// an existing folder, else nothing is done. An IN of the same STEM as an
+// earlier one fails, whether or not that one succeeded, so that no output
+// of the run overwrites another.
+int runBatch(const std::vector<std::string> &inputs, const std::string &folder, const std::string &extension,
+             const Conversion &convert);
+
+int runInfo(const FilterModule &module, const std::vector<std::string> &files, InfoFormat format);
+int runShow(const FilterModule &module, const std::vector<std::string> &files, bool ascii);
+
+#endif

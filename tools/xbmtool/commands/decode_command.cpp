@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// decode: fltInfo for the size, then fltLoad, each row going straight from
+// the module's callback to the output.
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "commands/file_extensions.h"
+#include "commands/xbm_facts.h"
+#include "images/row_loader.h"
+#include "images/row_sink.h"
+#include "output/input_spool.h"
+#include "output/output_target.h"
+
+namespace {
+
+std::unique_ptr<RowSink> makeSink(DecodeTarget target, FILE *stream, const std::string &name)
+{
+    return target == DecodeTarget::Png ? makePngSink(stream, name) : makePbmSink(stream, name);
+}
+
+} // namespace
+
+bool decodeFile(const FilterModule &module, const std::string &in, const std::string &out,
+                DecodeTarget target, Failure &failure)
+{
+    // OUT first, as a redirection would be: nothing is read from a pipe for
+    // an output that cannot be written.
+    OutputTarget output;
+    if (!output.open(out, failure))
+        return false;
+    FILE *stream = output.startStream(failure);
+    if (stream == nullptr)
+        return false;
+    XbmInput input;
+    if (!input.open(in, failure))
+        return false;
+    XbmFacts facts;
+    if (!describeXbm(module, input.path(), input.look(), facts, failure)) {
+        failure.file = input.name();
+        return false;
+    }
+    auto sink = makeSink(target, stream, output.name());
+    return loadRowsInto(module, input.path(), input.name(), facts, *sink, failure) && output.commit(failure);
+}
+
+bool decodeTargetFor(const std::string &to, const std::string &out, DecodeTarget &target)
+{
+    if (to == "png" || (to.empty() && hasExtension(out, ".png")))
+        target = DecodeTarget::Png;
+    else if (to == "pbm" || (to.empty() && (out.empty() || out == "-" || hasExtension(out, ".pbm"))))
+        target = DecodeTarget::Pbm;
+    else
+        return false;
+    return true;
+}
+
+const char *decodeExtension(DecodeTarget target)
+{
+    return target == DecodeTarget::Png ? "png" : "pbm";
+}

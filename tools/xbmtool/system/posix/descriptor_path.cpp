@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include "system/descriptor_path.h"
+
+bool pathOfDescriptor(int, std::string &)
+{
+    return false;
+}
