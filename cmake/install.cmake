@@ -38,6 +38,7 @@ install(TARGETS hostkernel xbmflt_headers xbmflt
 foreach(header
     common/xbm_status.h
     host/host_kernel.h
+    host/host_platform_api.h
     host/host_records.h
     entry/flt_entry.h)
   get_filename_component(folder ${header} DIRECTORY)
