@@ -154,7 +154,10 @@ int64_t writeTo(int32_t handle, const void *bytes, size_t size, OVERLAPPED *over
     }
     DWORD put = 0;
     if (!WriteFile(file, bytes, static_cast<DWORD>(size), &put, overlapped)) {
-        *error = errnoOf(GetLastError());
+        // Refused for want of access: the handle was opened for reading,
+        // which POSIX reports as a bad descriptor for writing.
+        const DWORD failure = GetLastError();
+        *error = failure == ERROR_ACCESS_DENIED ? EBADF : errnoOf(failure);
         return -1;
     }
     return put;

@@ -72,13 +72,17 @@ void unlockTables()
 
 namespace {
 
+void freeSlot(DWORD &slot)
+{
+    if (slot != TLS_OUT_OF_INDEXES)
+        TlsFree(slot);
+    slot = TLS_OUT_OF_INDEXES;
+}
+
 void freeSlots()
 {
-    for (DWORD *slot : {&bufferSizeSlot, &failureSlot}) {
-        if (*slot != TLS_OUT_OF_INDEXES)
-            TlsFree(*slot);
-        *slot = TLS_OUT_OF_INDEXES;
-    }
+    freeSlot(bufferSizeSlot);
+    freeSlot(failureSlot);
 }
 
 } // namespace
