@@ -8,6 +8,13 @@ include(CMakePackageConfigHelpers)
 set(XBMFLT_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/xbmflt)
 set(XBMFLT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/xbmflt)
 set(XBMFLT_MODULE_FILE_NAME lib${PROJECT_NAME}${CMAKE_SHARED_MODULE_SUFFIX})
+# Hosts look for the module beside the kernel library: on Windows the DLLs
+# are programs' files, in bin.
+if(WIN32)
+  set(XBMFLT_MODULE_INSTALL_DIR ${CMAKE_INSTALL_BINDIR})
+else()
+  set(XBMFLT_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR})
+endif()
 
 # The headers alone, for hosts that bring their own kernel services; they
 # include each other as "host/host_kernel.h" and so on, from this folder.
@@ -29,11 +36,14 @@ set_target_properties(xbmflt PROPERTIES
   EXPORT_NAME module
   INSTALL_RPATH "$ORIGIN")
 
-install(TARGETS hostkernel xbmflt_headers xbmflt
+install(TARGETS hostkernel xbmflt_headers
   EXPORT xbmfltTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS xbmflt
+  EXPORT xbmfltTargets
+  LIBRARY DESTINATION ${XBMFLT_MODULE_INSTALL_DIR})
 
 foreach(header
     common/xbm_status.h
@@ -52,7 +62,7 @@ install(EXPORT xbmfltTargets
   NAMESPACE xbmflt::
   DESTINATION ${XBMFLT_INSTALL_CMAKEDIR})
 
-set(XBMFLT_MODULE_INSTALL_PATH ${CMAKE_INSTALL_LIBDIR}/${XBMFLT_MODULE_FILE_NAME})
+set(XBMFLT_MODULE_INSTALL_PATH ${XBMFLT_MODULE_INSTALL_DIR}/${XBMFLT_MODULE_FILE_NAME})
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/xbmfltConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/xbmfltConfig.cmake
@@ -73,5 +83,10 @@ set(XBMFLT_PC_DL_LIBS "")
 foreach(lib IN LISTS CMAKE_DL_LIBS)
   string(APPEND XBMFLT_PC_DL_LIBS " -l${lib}")
 endforeach()
+if(WIN32)
+  set(XBMFLT_PC_MODULE_DIR "\${prefix}/${CMAKE_INSTALL_BINDIR}")
+else()
+  set(XBMFLT_PC_MODULE_DIR "\${libdir}")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/xbmflt.pc.in ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
