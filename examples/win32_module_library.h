@@ -49,8 +49,8 @@ static int modulePath(struct ModulePath *module)
         return 0;
     wcscpy(slash + 1, MODULE_FILE_NAME);
 #endif
-    if (WideCharToMultiByte(CP_UTF8, 0, module->path, -1, module->text, (int)sizeof module->text, NULL, NULL) ==
-        0)
+    if (WideCharToMultiByte(CP_UTF8, 0, module->path, -1, module->text, (int)sizeof module->text, NULL,
+                            NULL) == 0)
         snprintf(module->text, sizeof module->text, "%s", "the module");
     return 1;
 }

@@ -174,9 +174,10 @@ int32_t systemOpen(const char *path, bool forWriting)
         return -1;
     // Shared as POSIX files are: others may read, write, rename or delete
     // the file meanwhile.
-    const HANDLE file = CreateFileW(wide, forWriting ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(wide, forWriting ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     free(wide);
     if (file == INVALID_HANDLE_VALUE)
         return -1;

@@ -74,7 +74,7 @@ TEST(Win32Paths, BytesThatAreNotUtf8OpenNothing)
 {
     ScratchFolder scratch;
     // Latin-1 e acute alone, and an overlong '/'.
-    for (const char *name : {"caf\xE9.xbm", "a\xC0\xAF" "b.xbm"}) {
+    for (const char *name : {"caf\xE9.xbm", "a\xC0\xAF.xbm"}) {
         SCOPED_TRACE(name);
         EXPECT_LT(hostOpen(scratch.file(name).c_str(), HOST_OPEN_WRITE_FLAGS, HOST_OPEN_WRITE_MODE), 0);
     }

@@ -62,8 +62,8 @@ bool Pipe::connect()
 
 bool Pipe::put(const std::string &bytes)
 {
-    return end_ >= 0 && write(static_cast<int>(end_), bytes.data(), bytes.size()) ==
-                            static_cast<ssize_t>(bytes.size());
+    return end_ >= 0 &&
+           write(static_cast<int>(end_), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 } // namespace systemfiles

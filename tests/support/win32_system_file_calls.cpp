@@ -20,8 +20,8 @@ std::string lastError(const char *call)
 bool writeSparse(const std::string &path, int64_t offset, const std::string &bytes, int64_t size)
 {
     const std::filesystem::path name(path);
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     // NTFS fills what is skipped with zero bytes on the disk unless told
@@ -50,8 +50,8 @@ bool moveHandleOffset(int32_t, int64_t, std::string &whyNot)
 Pipe::Pipe(const std::string &)
 {
     static std::atomic<unsigned> made{0};
-    const std::string path = "\\\\.\\pipe\\xbm-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(made++);
+    const std::string path =
+        "\\\\.\\pipe\\xbm-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++);
     const HANDLE server = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
                                            4096, 4096, 0, nullptr);
     if (server == INVALID_HANDLE_VALUE) {
