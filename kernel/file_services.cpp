@@ -13,11 +13,12 @@
 // The record takes the position from the descriptor at the first call on the
 // handle, or from that call itself when it is a seek from the start; from
 // then on the position is the record's, and the descriptor's own offset is
-// neither used nor moved. Handles opened here must therefore be closed with
-// hostClose, and not moved behind the kernel's back once used. A descriptor
-// that cannot seek is found out at a first call that needs its offset and
-// then works unbuffered; if the first call was a seek from the start, its
-// reads and writes fail instead.
+// not used (nor moved, on POSIX). Handles opened here must therefore be
+// closed with hostClose, and not moved behind the kernel's back once used.
+// A descriptor that cannot seek is found out at a first call that needs its
+// offset and then works unbuffered; if the first call was a seek from the
+// start, its reads and writes fail instead (on POSIX: on Windows a read or
+// write at an offset on a pipe ignores the offset).
 //
 // Writes go to the system at once, so that each hostWrite has reached the
 // file when it returns, unless the thread that opened the handle asked for
@@ -238,11 +239,11 @@ extern "C" int32_t hostOpen(const char *path, int32_t flags, int32_t mode)
     } else {
         return -1;
     }
-    const int32_t fd = kernel::systemOpen(path, forWriting);
-    if (fd < 0)
+    const int32_t handle = kernel::systemOpen(path, forWriting);
+    if (handle < 0)
         return -1;
-    kernel::track(fd, writeCapacity);
-    return fd;
+    kernel::track(handle, writeCapacity);
+    return handle;
 }
 
 extern "C" void hostClose(int32_t handle)
