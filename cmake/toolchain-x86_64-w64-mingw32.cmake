@@ -16,10 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Wine keeps its own Windows in a prefix: one inside the build folder, made
-# at the first run, unless WINEPREFIX names another; no debugging chatter.
+# Wine keeps its own Windows in a prefix: the one WINEPREFIX names at
+# configure time, or one inside the build folder, made at the first run;
+# never ~/.wine by chance. No debugging chatter.
 if(DEFINED ENV{WINEPREFIX})
-  set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+  set(XBM_WINE_PREFIX $ENV{WINEPREFIX})
 else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all wine)
+  set(XBM_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${XBM_WINE_PREFIX} WINEDEBUG=-all wine)

@@ -15,8 +15,7 @@ mkdir -p "$build"
 
 # Wine keeps its Windows in a prefix of this build's own, made once and
 # quietly: no display, no debugging chatter, no offer to install Mono or
-# Gecko. The toolchain file runs the tests with plain wine when WINEPREFIX
-# is set.
+# Gecko. The toolchain file runs the tests in the prefix WINEPREFIX names.
 unset DISPLAY WAYLAND_DISPLAY
 export WINEDEBUG=-all
 export WINEPREFIX=$build/wineprefix
