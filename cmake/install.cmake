@@ -10,8 +10,16 @@ set(XBMFLT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/xbmflt)
 # The module is a plug-in, opened by path and never linked: it has no soname,
 # and so lives in a folder of its own below the library folder rather than
 # among the shared libraries the dynamic linker and ldconfig look through.
+# On Windows the DLLs are programs' files, in bin, and hosts look for the
+# module beside the kernel DLL.
 set(XBMFLT_MODULE_SUBDIR xbmflt)
-set(XBMFLT_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/${XBMFLT_MODULE_SUBDIR})
+if(WIN32)
+  set(XBMFLT_INSTALL_MODULEDIR ${CMAKE_INSTALL_BINDIR})
+  set(XBMFLT_PC_MODULE_DIR "\${prefix}/${CMAKE_INSTALL_BINDIR}")
+else()
+  set(XBMFLT_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/${XBMFLT_MODULE_SUBDIR})
+  set(XBMFLT_PC_MODULE_DIR "\${libdir}/${XBMFLT_MODULE_SUBDIR}")
+endif()
 set(XBMFLT_MODULE_FILE_NAME lib${PROJECT_NAME}${CMAKE_SHARED_MODULE_SUFFIX})
 
 # The headers alone, for hosts that bring their own kernel services; they
@@ -46,6 +54,7 @@ install(TARGETS xbmflt
 foreach(header
     common/xbm_status.h
     host/host_kernel.h
+    host/host_platform_api.h
     host/host_records.h
     entry/flt_entry.h)
   get_filename_component(folder ${header} DIRECTORY)

@@ -16,4 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine keeps its own Windows in a prefix: the one WINEPREFIX names at
+# configure time, or one inside the build folder, made at the first run;
+# never ~/.wine by chance. No debugging chatter.
+if(DEFINED ENV{WINEPREFIX})
+  set(XBM_WINE_PREFIX $ENV{WINEPREFIX})
+else()
+  set(XBM_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${XBM_WINE_PREFIX} WINEDEBUG=-all wine)

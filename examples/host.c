@@ -9,10 +9,15 @@
  * The module is loaded from the xbmflt folder beside the host kernel library
  * that the program was linked with, which is where the package installs it
  * (pkg-config --variable=module xbmflt names it); building with
- * -DXBMFLT_MODULE='"/path/to/libxbmflt.so"' loads another. */
-#define _GNU_SOURCE /* dl_iterate_phdr */
-#include <dlfcn.h>
-#include <link.h>
+ * -DXBMFLT_MODULE='"/path/to/libxbmflt.so"' loads another. On Windows the
+ * module is libxbmflt.dll, beside libhostkernel.dll:
+ *
+ *     x86_64-w64-mingw32-gcc examples/host.c -IPREFIX/include/xbmflt -LPREFIX/lib -lhostkernel -o host.exe
+ *
+ * How a system finds and loads the module is in module_library.h. */
+/* First: it may ask the C library for more than the standard headers give. */
+#include "module_library.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,9 +30,6 @@
 #include "kernel/host_palettes.h"
 #include "kernel/host_write_buffering.h"
 
-/* The module, relative to the kernel library's folder. */
-#define MODULE_FILE_NAME "xbmflt/libxbmflt.so"
-#define KERNEL_FILE_PREFIX "libhostkernel.so"
 /* The module writes in pieces of at most 1024 bytes; the kernel gathers
  * them into writes of this size. */
 #define WRITE_BUFFER_SIZE (64 * 1024)
@@ -56,37 +58,6 @@ struct Saving {
     uint8_t *row;
     uint8_t colours[16]; /* byte 10 below 127 would make the module write the complement */
 };
-
-struct ModulePath {
-    char path[4096];
-};
-
-/* dl_iterate_phdr callback: the module's path, from the kernel library's. */
-static int findBesideKernel(struct dl_phdr_info *info, size_t size, void *data)
-{
-    struct ModulePath *module = (struct ModulePath *)data;
-    const char *slash = strrchr(info->dlpi_name, '/');
-    size_t folderLength;
-    (void)size;
-    if (slash == NULL || strncmp(slash + 1, KERNEL_FILE_PREFIX, strlen(KERNEL_FILE_PREFIX)) != 0)
-        return 0;
-    folderLength = (size_t)(slash + 1 - info->dlpi_name);
-    if (folderLength + sizeof MODULE_FILE_NAME > sizeof module->path)
-        return 0;
-    memcpy(module->path, info->dlpi_name, folderLength);
-    memcpy(module->path + folderLength, MODULE_FILE_NAME, sizeof MODULE_FILE_NAME);
-    return 1;
-}
-
-static int modulePath(struct ModulePath *module)
-{
-#ifdef XBMFLT_MODULE
-    snprintf(module->path, sizeof module->path, "%s", XBMFLT_MODULE);
-    return 1;
-#else
-    return dl_iterate_phdr(findBesideKernel, module);
-#endif
-}
 
 static int32_t storeRow(uintptr_t userData, BitmapDescriptor *descriptor, const uint8_t *row, int32_t flags,
                         int32_t rowIndex, int32_t one, uintptr_t hostValue)
@@ -268,7 +239,7 @@ static int save(FltSaveFunction saveImage, const char *path, const struct Image 
 int main(int argc, char **argv)
 {
     struct ModulePath module;
-    void *library;
+    struct ModuleLibrary library;
     FltInfoFunction info;
     FltLoadFunction loadImage;
     FltSaveFunction saveImage;
@@ -281,21 +252,19 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: %s IN.xbm OUT.xbm\n", argv[0]);
         return 2;
     }
+    argv = utf8Arguments(argc, argv);
+    if (argv == NULL) {
+        fprintf(stderr, "host: the arguments cannot be had in UTF-8\n");
+        return 1;
+    }
     if (!modulePath(&module)) {
         fprintf(stderr, "host: the host kernel library is not loaded\n");
         return 1;
     }
-    library = dlopen(module.path, RTLD_NOW | RTLD_LOCAL);
-    if (library == NULL) {
-        fprintf(stderr, "host: %s\n", dlerror());
+    if (!openModule(&library, &module))
         return 1;
-    }
-    /* POSIX's way to turn dlsym's object pointer into a function pointer. */
-    *(void **)&info = dlsym(library, "fltInfo");
-    *(void **)&loadImage = dlsym(library, "fltLoad");
-    *(void **)&saveImage = dlsym(library, "fltSave");
-    if (info == NULL || loadImage == NULL || saveImage == NULL) {
-        fprintf(stderr, "host: %s lacks an entry point\n", module.path);
+    if (!moduleEntryPoints(&library, &info, &loadImage, &saveImage)) {
+        fprintf(stderr, "host: %s lacks an entry point\n", modulePathText(&module));
         goto done;
     }
 
@@ -330,6 +299,6 @@ int main(int argc, char **argv)
 
 done:
     free(image.pixels);
-    dlclose(library);
+    closeModule(&library);
     return exitStatus;
 }

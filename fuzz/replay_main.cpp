@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     std::sort(inputs.begin(), inputs.end());
     for (const auto &path : inputs) {
         const std::vector<uint8_t> bytes = readFile(path);
-        fprintf(stderr, "replay %s (%zu bytes)\n", path.c_str(), bytes.size());
+        fprintf(stderr, "replay %s (%zu bytes)\n", path.string().c_str(), bytes.size());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     printf("replayed %zu inputs\n", inputs.size());

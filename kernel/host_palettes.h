@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* What the POSIX host kernel offers beyond the eight services: reading back
+/* What the host kernel offers beyond the eight services: reading back
  * a palette that hostCreatePalette made. C-clean. */
 #ifndef HOST_PALETTES_H
 #define HOST_PALETTES_H

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* What the POSIX host kernel offers a host beyond the eight services: write
+/* What the host kernel offers a host beyond the eight services: write
  * buffering that the host asks for, and a way to learn of every write that
  * failed where the module could not see it. The module never calls these.
  * C-clean.
@@ -35,6 +35,14 @@ HOST_KERNEL_API void hostBufferWrites(uint32_t bufferSize);
  * it clears: returns 1 and stores the failing call's errno in *error (when
  * error is not null), or returns 0 and stores 0 when every write since
  * reached its file.
+ *
+ * On Windows too *error is an errno value (strerror names it), mapped from
+ * the failing call's GetLastError: ENOSPC for ERROR_DISK_FULL and
+ * ERROR_HANDLE_DISK_FULL, EBADF for a handle not open for writing
+ * (ERROR_ACCESS_DENIED from WriteFile) or not open at all, EACCES for
+ * ERROR_SHARING_VIOLATION and ERROR_LOCK_VIOLATION, ENOMEM, EROFS
+ * (ERROR_WRITE_PROTECT), EFBIG (ERROR_FILE_TOO_LARGE), EINVAL, and EIO for
+ * any other code.
  *
  * Failures of unbuffered writes are kept too, as is a failed close() of a
  * handle that was written to (some file systems report lost writes only

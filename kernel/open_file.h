@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The record the POSIX kernel keeps for each seekable descriptor it opened,
-// and the table that finds it by descriptor number. Internal to the kernel
-// library.
+// The record the kernel keeps for each seekable file it opened, and the
+// table that finds it by handle number. Internal to the kernel library.
 //
 // A record holds the file position once the first call on the handle has
 // taken it, a read window over the file, the end of file once a read met it,
 // and, when the host asked for buffering, the writes not yet sent. While the
 // record has its position the descriptor's own offset means nothing: reads
-// and writes go to the system with pread and pwrite at the position.
+// and writes go to the system at the position (system_files.h).
 //
 // Records of different handles share nothing but the table, whose slots
 // are atomic, so different handles may be used from different threads at
@@ -55,9 +54,9 @@ struct OpenFile {
     unsigned char *writeBuffer; // made at the first buffered write
 };
 
-// Descriptors below kTrackedHandles may have a record; any other descriptor
-// works unbuffered. One flat table makes finding a record a single load; its
-// pages that no descriptor number reaches are never touched and cost no
+// Handles below kTrackedHandles may have a record; any other handle works
+// unbuffered. One flat table makes finding a record a single load; its
+// pages that no handle number reaches are never touched and cost no
 // memory.
 constexpr uint32_t kTrackedHandles = 1u << 20;
 extern OpenFile *openFiles[kTrackedHandles];
@@ -69,8 +68,8 @@ inline OpenFile *recordOf(int32_t handle)
     return index < kTrackedHandles ? __atomic_load_n(&openFiles[index], __ATOMIC_ACQUIRE) : nullptr;
 }
 
-// Gives a descriptor just opened a fresh record, with writeCapacity bytes of
-// write buffer (0: none). Without one (no memory, a descriptor out of range)
+// Gives a handle just opened a fresh record, with writeCapacity bytes of
+// write buffer (0: none). Without one (no memory, a handle out of range)
 // the handle simply works unbuffered.
 void track(int32_t handle, uint32_t writeCapacity);
 
@@ -86,15 +85,15 @@ uint32_t threadWriteBufferSize();
 
 // Writes size bytes at file offset at, retrying after signals and partial
 // writes; returns how many reached the file and, when short, sets *error.
-size_t writeAllAt(int fd, const unsigned char *bytes, size_t size, int64_t at, int *error);
+size_t writeAllAt(int32_t handle, const unsigned char *bytes, size_t size, int64_t at, int *error);
 
 // Sends the waiting writes. On failure the failure is noted, the bytes that
 // did not reach the file are dropped and the position is left at the end of
 // those that did. Either way nothing waits afterwards.
-bool flushWrites(int fd, OpenFile *file);
+bool flushWrites(int32_t handle, OpenFile *file);
 
 // hostWrite on a handle whose record has a write buffer and its position.
-int32_t bufferedWrite(int fd, OpenFile *file, const unsigned char *bytes, size_t size);
+int32_t bufferedWrite(int32_t handle, OpenFile *file, const unsigned char *bytes, size_t size);
 
 } // namespace kernel
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <pthread.h>
 #include <string.h>
 
 #include "kernel/host_palettes.h"
+#include "kernel/system_threads.h"
 
 namespace {
 
@@ -11,14 +11,14 @@ struct Palette {
     uint8_t entries[HOST_PALETTE_MAX_ENTRIES * 4];
 };
 
+// Under kernel::lockTables.
 struct PaletteTable {
-    pthread_mutex_t lock;
     int32_t used;
     Palette slots[HOST_PALETTE_SLOTS];
 };
 
 // Constant-initialised: nothing runs before the first call, and no guard.
-PaletteTable table = {PTHREAD_MUTEX_INITIALIZER, 0, {}};
+PaletteTable table = {0, {}};
 
 } // namespace
 
@@ -28,7 +28,7 @@ extern "C" HostPalette hostCreatePalette(const uint8_t *entries, int32_t count)
         return 0;
     const size_t bytes = static_cast<size_t>(count) * 4;
     HostPalette palette = 0;
-    pthread_mutex_lock(&table.lock);
+    kernel::lockTables();
     for (int32_t i = 0; i < table.used && palette == 0; ++i) {
         if (table.slots[i].count == count && memcmp(table.slots[i].entries, entries, bytes) == 0)
             palette = static_cast<HostPalette>(i + 1);
@@ -39,14 +39,14 @@ extern "C" HostPalette hostCreatePalette(const uint8_t *entries, int32_t count)
         memcpy(slot.entries, entries, bytes);
         palette = static_cast<HostPalette>(++table.used);
     }
-    pthread_mutex_unlock(&table.lock);
+    kernel::unlockTables();
     return palette;
 }
 
 extern "C" int32_t hostPaletteEntries(HostPalette palette, uint8_t *entries, int32_t maxCount)
 {
     int32_t count = -1;
-    pthread_mutex_lock(&table.lock);
+    kernel::lockTables();
     if (palette != 0 && palette <= static_cast<HostPalette>(table.used)) {
         const Palette &slot = table.slots[palette - 1];
         const int32_t copied = maxCount < slot.count ? (maxCount < 0 ? 0 : maxCount) : slot.count;
@@ -54,6 +54,6 @@ extern "C" int32_t hostPaletteEntries(HostPalette palette, uint8_t *entries, int
             memcpy(entries, slot.entries, static_cast<size_t>(copied) * 4);
         count = slot.count;
     }
-    pthread_mutex_unlock(&table.lock);
+    kernel::unlockTables();
     return count;
 }

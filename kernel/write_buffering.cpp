@@ -5,49 +5,36 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "kernel/host_write_buffering.h"
 #include "kernel/open_file.h"
-
-namespace {
-
-struct WriteFailure {
-    bool failed;
-    int32_t error;
-};
-
-// Plain data with constant initial values: no constructor runs per thread.
-thread_local uint32_t bufferSizeForNewHandles = 0;
-thread_local WriteFailure firstFailure = {false, 0};
-
-} // namespace
+#include "kernel/system_files.h"
+#include "kernel/system_threads.h"
 
 namespace kernel {
 
 void noteWriteFailure(int error)
 {
-    if (!firstFailure.failed)
-        firstFailure = WriteFailure{true, error};
+    if (!threadWriteFailure().failed)
+        setThreadWriteFailure(WriteFailure{true, error});
 }
 
 uint32_t threadWriteBufferSize()
 {
-    return bufferSizeForNewHandles;
+    return threadBufferSize();
 }
 
-size_t writeAllAt(int fd, const unsigned char *bytes, size_t size, int64_t at, int *error)
+size_t writeAllAt(int32_t handle, const unsigned char *bytes, size_t size, int64_t at, int *error)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t put =
-            pwrite(fd, bytes + done, size - done, static_cast<off_t>(at + static_cast<int64_t>(done)));
-        if (put < 0 && errno == EINTR)
-            continue;
+        const int64_t put =
+            systemWriteAt(handle, bytes + done, size - done, at + static_cast<int64_t>(done), error);
         if (put <= 0) {
             // No progress and no error from the system: call it an I/O error
             // rather than loop.
-            *error = put < 0 ? errno : EIO;
+            if (put == 0)
+                *error = EIO;
             break;
         }
         done += static_cast<size_t>(put);
@@ -55,11 +42,11 @@ size_t writeAllAt(int fd, const unsigned char *bytes, size_t size, int64_t at, i
     return done;
 }
 
-__attribute__((noinline)) bool flushWrites(int fd, OpenFile *file)
+__attribute__((noinline)) bool flushWrites(int32_t handle, OpenFile *file)
 {
     int error = 0;
     const size_t length = file->writeLength;
-    const size_t put = writeAllAt(fd, file->writeBuffer, length, file->writeStart, &error);
+    const size_t put = writeAllAt(handle, file->writeBuffer, length, file->writeStart, &error);
     file->writeLength = 0;
     file->ready = true;
     if (put == length)
@@ -69,7 +56,7 @@ __attribute__((noinline)) bool flushWrites(int fd, OpenFile *file)
     return false;
 }
 
-__attribute__((noinline)) int32_t bufferedWrite(int fd, OpenFile *file, const unsigned char *bytes,
+__attribute__((noinline)) int32_t bufferedWrite(int32_t handle, OpenFile *file, const unsigned char *bytes,
                                                 size_t size)
 {
     if (file->writeBuffer == nullptr) {
@@ -78,7 +65,7 @@ __attribute__((noinline)) int32_t bufferedWrite(int fd, OpenFile *file, const un
             // No memory for the buffer: this handle writes unbuffered.
             file->writeCapacity = 0;
             int error = 0;
-            const size_t put = writeAllAt(fd, bytes, size, file->position, &error);
+            const size_t put = writeAllAt(handle, bytes, size, file->position, &error);
             file->position += static_cast<int64_t>(put);
             if (put < size)
                 noteWriteFailure(error);
@@ -95,7 +82,7 @@ __attribute__((noinline)) int32_t bufferedWrite(int fd, OpenFile *file, const un
             // What fills the buffer anyway goes to the system as it is.
             if (left >= capacity) {
                 int error = 0;
-                const size_t put = writeAllAt(fd, bytes + done, left, file->position, &error);
+                const size_t put = writeAllAt(handle, bytes + done, left, file->position, &error);
                 file->position += static_cast<int64_t>(put);
                 done += put;
                 if (put < left)
@@ -110,7 +97,7 @@ __attribute__((noinline)) int32_t bufferedWrite(int fd, OpenFile *file, const un
         file->position += static_cast<int64_t>(n);
         file->ready = false;
         done += n;
-        if (file->writeLength == capacity && !flushWrites(fd, file)) {
+        if (file->writeLength == capacity && !flushWrites(handle, file)) {
             // Of this call's bytes, those before where the file now ends
             // reached it.
             const int64_t reached = file->position - callStart;
@@ -124,13 +111,13 @@ __attribute__((noinline)) int32_t bufferedWrite(int fd, OpenFile *file, const un
 
 extern "C" void hostBufferWrites(uint32_t bufferSize)
 {
-    bufferSizeForNewHandles = bufferSize;
+    kernel::setThreadBufferSize(bufferSize);
 }
 
 extern "C" int32_t hostTakeWriteFailure(int32_t *error)
 {
-    const WriteFailure failure = firstFailure;
-    firstFailure = WriteFailure{false, 0};
+    const kernel::WriteFailure failure = kernel::threadWriteFailure();
+    kernel::setThreadWriteFailure(kernel::WriteFailure{false, 0});
     if (error != nullptr)
         *error = failure.failed ? failure.error : 0;
     return failure.failed ? 1 : 0;

@@ -31,7 +31,7 @@ printf '#include "host/host_records.h"\nint main(void) { return 0; }\n' > "$work
 gcc -m32 -std=c11 -Werror -I"$top/src" -c "$work/records.c" -o "$work/records.o"
 g++ -m32 -std=c++20 -Werror -x c++ -I"$top/src" -c "$work/records.c" -o "$work/records_cxx.o"
 mkdir -p "$work/moved/host"
-cp "$top/src/host/host_kernel.h" "$work/moved/host/"
+cp "$top/src/host/host_kernel.h" "$top/src/host/host_platform_api.h" "$work/moved/host/"
 sed 's/int32_t bitsPerPixel;         \/\* 8: must be 1 \*\//int32_t bitsPerPixel; int32_t moved;/' \
   "$top/src/host/host_records.h" > "$work/moved/host/host_records.h"
 if ! grep -q 'int32_t moved;' "$work/moved/host/host_records.h"; then

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "host/host_platform_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -21,12 +23,6 @@ extern "C" {
 /* hostSeek origins. */
 #define HOST_SEEK_SET 0
 #define HOST_SEEK_CUR 1
-
-#if defined(__GNUC__)
-#define HOST_KERNEL_API __attribute__((visibility("default")))
-#else
-#define HOST_KERNEL_API
-#endif
 
 /* Opaque to the module: stored in the bitmap descriptor, never examined. */
 typedef uint32_t HostPalette;

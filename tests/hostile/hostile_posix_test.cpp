@@ -1,47 +1,39 @@
 // SPDX-License-Identifier: MIT
-// Hostile files too large to keep in memory, through the POSIX kernel: 100 MB
+// Hostile files too large to keep in memory, through the host kernel: 100 MB
 // of commas, and a sparse file larger than 2 GiB whose positions past
 // 2147483647 must fail cleanly rather than wrap.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <fstream>
 #include <string>
 
 #include "common/xbm_status.h"
 #include "entry/flt_entry.h"
 #include "host_calls.h"
 #include "read/xbm_read.h"
+#include "scratch_folder.h"
+#include "system_file_calls.h"
 
 namespace {
 
 constexpr int64_t kLimit = 2147483647;
 constexpr int64_t kSparseSize = 3LL << 30; // 3 GiB
 
+// An empty file in a scratch folder of its own.
 class TempFile {
   public:
-    TempFile()
+    TempFile() : path_(folder_.file("hostile"))
     {
-        const char *dir = getenv("TMPDIR");
-        path_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/xbm_hostile_XXXXXX";
-        const int fd = mkstemp(&path_[0]);
-        if (fd >= 0)
-            close(fd);
+        if (!std::ofstream(path_, std::ios::binary))
+            path_.clear();
     }
-    ~TempFile()
-    {
-        unlink(path_.c_str());
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
     const std::string &path() const
     {
         return path_;
     }
 
   private:
+    ScratchFolder folder_;
     std::string path_;
 };
 
@@ -110,17 +102,14 @@ class SparseFile : public ::testing::Test {
 
     void SetUp() override
     {
-        const int fd = open(file_.path().c_str(), O_WRONLY | O_TRUNC);
-        ASSERT_GE(fd, 0);
+        ASSERT_FALSE(file_.path().empty());
         const std::string values = " 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a,";
         std::string text;
         while (text.size() < 2400)
             text += values;
         const std::string header = kHeader + "\n";
-        ASSERT_EQ(pwrite(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
-        ASSERT_EQ(pwrite(fd, text.data(), text.size(), kTextAt), static_cast<ssize_t>(text.size()));
-        ASSERT_EQ(ftruncate(fd, kSparseSize), 0);
-        close(fd);
+        ASSERT_TRUE(systemfiles::writeSparse(file_.path(), 0, header, static_cast<int64_t>(header.size())));
+        ASSERT_TRUE(systemfiles::writeSparse(file_.path(), kTextAt, text, kSparseSize));
     }
 
     const std::string &path() const
@@ -147,7 +136,11 @@ TEST_F(SparseFile, InfoOnAHandleLeftPastTheLimit)
     const int32_t handle = hostOpen(path().c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     ASSERT_GE(handle, 0);
     // The POSIX kernel's handle is the descriptor: the host left it at 2.5 GiB.
-    ASSERT_EQ(lseek(handle, (5LL << 29), SEEK_SET), (5LL << 29));
+    std::string whyNot;
+    if (!systemfiles::moveHandleOffset(handle, 5LL << 29, whyNot)) {
+        hostClose(handle);
+        GTEST_SKIP() << whyNot;
+    }
     EXPECT_LT(hostSeek(handle, 0, HOST_SEEK_CUR), 0);
     FileInfo info{};
     InfoRequest request{};

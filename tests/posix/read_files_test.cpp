@@ -89,7 +89,7 @@ struct Info {
 Info infoOf(const fs::path &path)
 {
     Info result{};
-    const int32_t handle = hostOpen(path.c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    const int32_t handle = hostOpen(path.string().c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     EXPECT_GE(handle, 0) << path;
     InfoRequest request{};
     request.fileHandle = handle;

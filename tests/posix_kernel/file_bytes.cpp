@@ -1,23 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "file_bytes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <fstream>
+#include <iterator>
 
 namespace kerneltest {
 
 std::string fileBytes(const std::string &path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         return "<unreadable>";
-    std::string bytes;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<size_t>(got));
-    close(fd);
-    return bytes;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace kerneltest

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A temporary folder of a test's own under $TMPDIR (or /tmp), removed with
+// A temporary folder of a test's own under $TMPDIR (or /tmp; on Windows the
+// folder GetTempPathW names), removed with
 // everything in it (files, sub-folders, device nodes, FIFOs) when the test
 // ends, so that no test writes anywhere else.
 #ifndef TESTS_SUPPORT_SCRATCH_FOLDER_H
@@ -35,9 +36,16 @@ class ScratchFolder {
 // Names in the folder at path, sorted; none when it cannot be read.
 std::vector<std::string> folderEntries(const std::string &path);
 
+// What differs between systems, in posix_scratch_folder.cpp and
+// win32_scratch_folder.cpp:
+
+// Makes a new, empty folder of the test's own and returns its path (with
+// '/' between names), or returns an empty string and says why.
+std::string makeScratchFolder(std::string &whyNot);
+
 // Makes at path a character device with /dev/full's numbers (1, 7), to
 // which every write fails with ENOSPC. Returns false and says why when this
-// machine does not allow it (no CAP_MKNOD, a nodev file system).
+// machine does not allow it (no CAP_MKNOD, a nodev file system, Windows).
 bool makeFullDevice(const std::string &path, std::string &whyNot);
 
 #endif

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Threads each save, describe and load files of their own through the POSIX
+// Threads each save, describe and load files of their own through the host
 // kernel at the same time; every result must equal that of the same work
 // done on one thread.
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "common/xbm_status.h"
 #include "host_calls.h"
 #include "kernel/host_palettes.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -87,21 +85,20 @@ Outcome work(const std::string &dir, int thread, int file)
     return out;
 }
 
-std::string makeDir(const char *name)
+// A folder named name in scratch, made.
+std::string makeDir(const ScratchFolder &scratch, const char *name)
 {
-    const char *tmp = getenv("TMPDIR");
-    std::string base = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/xbm_threads_XXXXXX";
-    if (mkdtemp(&base[0]) == nullptr)
-        return std::string();
-    const std::string dir = base + "/" + name;
-    std::filesystem::create_directories(dir);
-    return dir;
+    const std::string dir = scratch.file(name);
+    std::error_code failed;
+    std::filesystem::create_directories(dir, failed);
+    return failed ? std::string() : dir;
 }
 
 TEST(ConcurrentLoadSave, ThreadsGiveTheSerialResults)
 {
-    const std::string serialDir = makeDir("serial");
-    const std::string parallelDir = makeDir("parallel");
+    const ScratchFolder scratch;
+    const std::string serialDir = makeDir(scratch, "serial");
+    const std::string parallelDir = makeDir(scratch, "parallel");
     ASSERT_FALSE(serialDir.empty());
     ASSERT_FALSE(parallelDir.empty());
 
@@ -134,8 +131,6 @@ TEST(ConcurrentLoadSave, ThreadsGiveTheSerialResults)
             EXPECT_TRUE(parallel[t][f] == one);
         }
     }
-    std::filesystem::remove_all(std::filesystem::path(serialDir).parent_path());
-    std::filesystem::remove_all(std::filesystem::path(parallelDir).parent_path());
 }
 
 } // namespace

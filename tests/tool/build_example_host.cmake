@@ -21,7 +21,8 @@ endif()
 
 file(REMOVE_RECURSE ${BINARY})
 file(MAKE_DIRECTORY ${BINARY}/examples ${BINARY}/saved)
-file(COPY ${SOURCE_DIR}/examples/host.c DESTINATION ${BINARY}/examples)
+# host.c and the per-system headers it includes.
+file(COPY ${SOURCE_DIR}/examples/ DESTINATION ${BINARY}/examples FILES_MATCHING PATTERN "*.c" PATTERN "*.h")
 set(pc_path ${PREFIX}/${LIBDIR}/pkgconfig)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH PKG_CONFIG_PATH=${pc_path} sh -c "${build_line}"

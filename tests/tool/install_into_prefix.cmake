@@ -36,6 +36,7 @@ foreach(path
     ${LIBDIR}/libhostkernel.so
     ${INCLUDEDIR}/xbmflt/common/xbm_status.h
     ${INCLUDEDIR}/xbmflt/host/host_kernel.h
+    ${INCLUDEDIR}/xbmflt/host/host_platform_api.h
     ${INCLUDEDIR}/xbmflt/host/host_records.h
     ${INCLUDEDIR}/xbmflt/entry/flt_entry.h
     ${INCLUDEDIR}/xbmflt/kernel/host_palettes.h

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Windows x86-64: the module and the host kernel as DLLs built by MinGW-w64
+# (cmake --preset windows), their export and import tables checked, every
+# test run under Wine, and examples/host.c built against the installed
+# package and run there.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${XBM_WINDOWS_BUILD_DIR:-$top/build-windows}
+jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+"$top/scripts/install-deps.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$build"
+
+# Wine keeps its Windows in a prefix of this build's own, made once and
+# quietly: no display, no debugging chatter, no offer to install Mono or
+# Gecko. The toolchain file runs the tests in the prefix WINEPREFIX names.
+unset DISPLAY WAYLAND_DISPLAY
+export WINEDEBUG=-all
+export WINEPREFIX=$build/wineprefix
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i > "$build/wineboot.log" 2>&1
+  wineserver -w
+fi
+
+# GoogleTest for MinGW, from the Debian source package.
+gtest_prefix=$build/gtest-mingw
+"$top/scripts/build-googletest.sh" "$gtest_prefix" \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake"
+
+cmake --preset windows -S "$top" -B "$build" \
+  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DCMAKE_FIND_ROOT_PATH="$gtest_prefix"
+cmake --build "$build" -j"$jobs"
+
+# The module exports its three entry points by name and nothing else, and
+# imports the kernel DLL and the C runtime only; the kernel imports the C
+# runtime only. (tests/windows_dlls checks the same within ctest.)
+objdump=x86_64-w64-mingw32-objdump
+cmake -DDLL="$build/libxbmflt.dll" -DOBJDUMP=$objdump -DEXPORTS="fltInfo;fltLoad;fltSave" \
+  -DIMPORTS=libhostkernel.dll -P "$top/tests/windows_dlls/dll_tables.cmake"
+cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
+  -DEXPORTS="hostOpen;hostClose;hostRead;hostSeek;hostWrite;hostAlloc;hostFree;hostCreatePalette;hostPaletteEntries;hostBufferWrites;hostTakeWriteFailure" \
+  -P "$top/tests/windows_dlls/dll_tables.cmake"
+
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+# examples/host.c against the installed package: the kernel DLL and the
+# module in PREFIX/bin, found there through WINEPATH as through PATH on
+# Windows; the host loads the module from beside the kernel DLL.
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > /dev/null
+x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
+  -I"$prefix/include/xbmflt" -L"$prefix/lib" -lhostkernel -o "$work/host.exe"
+mkdir "$work/saved"
+WINEPATH=$(winepath -w "$prefix/bin") wine "$work/host.exe" "$top/examples/house.xbm" "$work/saved/house.xbm" \
+  > "$work/printed.txt"
+# Printed in text mode: lines end in CR LF on Windows.
+tr -d '\r' < "$work/printed.txt" | diff - "$top/tests/tool/data/house_host_output.txt"
+cmp "$top/examples/house.xbm" "$work/saved/house.xbm"
+echo "examples/host.c on Windows: loaded, printed and saved house.xbm byte for byte"
