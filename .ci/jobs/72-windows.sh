@@ -10,7 +10,6 @@ build=${XBM_WINDOWS_BUILD_DIR:-$top/build-windows}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 "$top/scripts/install-deps.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$build"
 
 # Wine keeps its Windows in a prefix of this build's own, made once and
@@ -23,6 +22,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i > "$build/wineboot.log" 2>&1
   wineserver -w
 fi
+# One Wine server for the whole job: a test program started while the
+# server of the one before is shutting down can fail to start at all.
+wineserver -p
+trap 'wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
 
 # GoogleTest for MinGW, from the Debian source package.
 gtest_prefix=$build/gtest-mingw
