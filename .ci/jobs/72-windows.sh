@@ -26,6 +26,9 @@ fi
 # server of the one before is shutting down can fail to start at all.
 wineserver -p
 trap 'wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+# The first program in a new prefix can take half a minute to start, longer
+# than ctest gives a test program to list its tests.
+wine cmd /c exit
 
 # GoogleTest for MinGW, from the Debian source package.
 gtest_prefix=$build/gtest-mingw
