@@ -49,7 +49,11 @@ cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
   -DEXPORTS="hostOpen;hostClose;hostRead;hostSeek;hostWrite;hostAlloc;hostFree;hostCreatePalette;hostPaletteEntries;hostBufferWrites;hostTakeWriteFailure" \
   -P "$top/tests/windows_dlls/dll_tables.cmake"
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# About once in a run of some 300 test programs, Wine ends one at once
+# without running it: no output at all, not one line of GoogleTest's. A test
+# that fails is therefore run once more, and fails the job when it fails
+# again; ctest's summary names every test that needed the second run.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:2
 
 # examples/host.c against the installed package: the kernel DLL and the
 # module in PREFIX/bin, found there through WINEPATH as through PATH on
