@@ -52,7 +52,7 @@ cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
 # About once in a run of some 300 test programs, Wine ends one at once
 # without running it: no output at all, not one line of GoogleTest's. A test
 # that fails is therefore run once more, and fails the job when it fails
-# again; ctest's summary names every test that needed the second run.
+# again; the log shows each first attempt that failed.
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:2
 
 # examples/host.c against the installed package: the kernel DLL and the
