@@ -44,6 +44,11 @@ PngOutcome readThrough(std::unique_ptr<ImageSource> source, const Failure &failu
     return outcome;
 }
 
+void PrintTo(const PngOutcome &outcome, std::ostream *os)
+{
+    *os << outcome.name;
+}
+
 std::string manifestLine(const PngOutcome &outcome)
 {
     std::ostringstream line;

@@ -10,6 +10,7 @@
 #define XBMTOOL_TESTS_PNG_MANIFEST_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct PngOutcome {
     uint64_t leastBytes = 0; // for "size-refused"
     Failure failure;         // for "refused": why
 };
+
+// Its name, for test names and failures.
+void PrintTo(const PngOutcome &outcome, std::ostream *os);
 
 // Reads the image of content through source (already opened, or null when
 // opening failed with failure) as the tool would: the size checks, then

@@ -42,6 +42,7 @@ TEST_P(WicPngReader, GivesWhatLibpngGives)
         return;
     }
     // Where libpng refuses, the decoder may refuse sooner, at the start.
+    RecordProperty("failure", got.failure.words);
     EXPECT_EQ(got.kind, "refused");
     EXPECT_EQ(got.failure.status, FLT_ERR_BAD_CONTENT);
     EXPECT_EQ(got.failure.words.rfind("not a readable PNG image: ", 0), 0u) << got.failure.words;

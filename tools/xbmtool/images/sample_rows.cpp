@@ -41,3 +41,24 @@ void thresholdRow(const uint8_t *samples, const SampleLayout &layout, int64_t wi
             row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
     }
 }
+
+bool colourKeyFor(const PngHeader &header, int sampleBits, ColourKey &key)
+{
+    if (!header.hasKey)
+        return false;
+    const int depth = header.bitDepth;
+    const uint32_t largest = (1u << depth) - 1;
+    const auto scaled = [&](uint16_t value) -> uint32_t {
+        if (sampleBits == 16 || depth == 8)
+            return value;
+        // A 16-bit image read at 8 bits, as a decoder narrows it.
+        if (depth == 16)
+            return value >> 8u;
+        // Beyond the depth's range the key matches no sample.
+        return value > largest ? 0x10000u : value * 255u / largest;
+    };
+    key.red = scaled(header.key[0]);
+    key.green = header.colourType == 2 ? scaled(header.key[1]) : key.red;
+    key.blue = header.colourType == 2 ? scaled(header.key[2]) : key.red;
+    return true;
+}

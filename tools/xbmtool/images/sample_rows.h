@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "images/png_header.h"
+
 struct SampleLayout {
     int channels = 4;       // 1 grey, 3 RGB, 4 RGBA, in that order
     int bytesPerSample = 1; // 1, or 2 for 16-bit samples, least significant byte first
@@ -22,6 +24,12 @@ struct ColourKey {
     uint32_t green = 0;
     uint32_t blue = 0;
 };
+
+// header's tRNS colour key at the scale of samples of sampleBits (8 or 16):
+// as stored for 16 bits and for 8, widened as libpng widens 1, 2 and 4-bit
+// grey to 8 (v * 255 / (2^depth - 1)), narrowed to its high byte for a
+// 16-bit image read at 8 bits. False when the header has none.
+bool colourKeyFor(const PngHeader &header, int sampleBits, ColourKey &key);
 
 // Makes row (packed, most significant bit first, 1 for black, padding
 // clear) from width pixels of samples; key is null when no sample is clear.

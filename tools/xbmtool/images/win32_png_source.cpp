@@ -102,7 +102,7 @@ class WicPngSource : public ImageSource {
         if (SUCCEEDED(result))
             result = decoder_->GetFrame(0, frame_.put());
         if (FAILED(result))
-            return fail(failure, wicWords("the decoder refuses it", result));
+            return fail(failure, wicWords("the Windows PNG decoder refuses it", result));
 
         UINT width = 0;
         UINT height = 0;
@@ -128,8 +128,7 @@ class WicPngSource : public ImageSource {
                 return fail(failure, wicWords("its pixels cannot be converted to 32bppRGBA", result));
             pixels_ = converter_.get();
         }
-        if (header_.hasKey && lacksAlpha(format))
-            keyAt(layout_.bytesPerSample == 2 ? 16 : 8);
+        hasKey_ = lacksAlpha(format) && colourKeyFor(header_, layout_.bytesPerSample * 8, key_);
 
         const uint64_t stride = static_cast<uint64_t>(width_) * layout_.channels * layout_.bytesPerSample;
         if (stride > UINT_MAX)
@@ -153,24 +152,6 @@ class WicPngSource : public ImageSource {
     }
 
   private:
-    // The tRNS key at the scale of the samples read: as stored for 16 bits,
-    // widened as the decoder widens 1, 2 and 4-bit grey to 8.
-    void keyAt(int bits)
-    {
-        const int depth = header_.bitDepth;
-        const uint32_t largest = (1u << depth) - 1;
-        const auto scaled = [&](uint16_t value) -> uint32_t {
-            if (bits == 16 || depth == 8)
-                return value;
-            // Beyond the depth's range the key matches no sample.
-            return value > largest ? 0x10000u : value * 255u / largest;
-        };
-        key_.red = scaled(header_.key[0]);
-        key_.green = header_.colourType == 2 ? scaled(header_.key[1]) : key_.red;
-        key_.blue = header_.colourType == 2 ? scaled(header_.key[2]) : key_.red;
-        hasKey_ = true;
-    }
-
     bool fail(Failure &failure, const std::string &words)
     {
         failure = Failure{name_, "not a readable PNG image: " + words, FLT_ERR_BAD_CONTENT};

@@ -13,7 +13,7 @@ struct Meaning {
 // The codec's own codes, for which the system's message table often has no
 // text.
 const Meaning kMeanings[] = {
-    {WINCODEC_ERR_UNKNOWNIMAGEFORMAT, "the PNG decoder does not take the data"},
+    {WINCODEC_ERR_UNKNOWNIMAGEFORMAT, "the data is not an image it decodes"},
     {WINCODEC_ERR_BADIMAGE, "the image data is damaged"},
     {WINCODEC_ERR_BADHEADER, "the header is damaged"},
     {WINCODEC_ERR_BADSTREAMDATA, "the compressed data is damaged"},
