@@ -26,13 +26,8 @@
 
 namespace {
 
-// Which pixels take the black samples; the others take the white ones, each
-// list in turn, so that every variant is used.
-bool patternBlack(int x, int y)
-{
-    return (x + 2 * y) % 3 == 0 || (x == 9 && y == 0);
-}
-
+// Pixels black in the pattern take the black samples; the others take the
+// white ones, each list in turn, so that every variant is used.
 using S = std::vector<std::vector<uint32_t>>;
 
 struct Fixture {
@@ -302,8 +297,8 @@ void writeFixture(const std::string &path, const Fixture &f)
     for (int y = 0; y < f.height; ++y) {
         std::vector<uint32_t> row;
         for (int x = 0; x < f.width; ++x) {
-            const auto &pixel = patternBlack(x, y) ? f.blacks[blacks++ % f.blacks.size()]
-                                                   : f.whites[whites++ % f.whites.size()];
+            const auto &pixel = fixturePatternBlack(x, y) ? f.blacks[blacks++ % f.blacks.size()]
+                                                          : f.whites[whites++ % f.whites.size()];
             row.insert(row.end(), pixel.begin(), pixel.end());
         }
         picture.samples.push_back(row);
@@ -324,12 +319,8 @@ void writeThroughSink(const std::string &path, int width, int height)
     {
         std::unique_ptr<RowSink> sink = makePngSink(stream, path);
         done = sink->begin(width, height, failure);
-        std::vector<uint8_t> row(static_cast<size_t>((width + 7) / 8));
         for (int y = 0; done && y < height; ++y) {
-            std::fill(row.begin(), row.end(), 0);
-            for (int x = 0; x < width; ++x)
-                if (patternBlack(x, y))
-                    row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80u >> (x % 8));
+            const std::vector<uint8_t> row = fixturePatternRow(width, y);
             done = sink->writeRow(row.data(), failure);
         }
         done = done && sink->finish(failure);
@@ -360,6 +351,9 @@ std::vector<std::string> fixtureNames()
     for (const Fixture &f : fixtures())
         names.push_back(f.label);
     names.push_back("WrittenByTheTool");
+    // Written by the Windows writer under Wine (wic_png_test.cpp
+    // --write-png), and kept as it came.
+    names.push_back("WrittenOnWindows");
     for (const HeaderOnly &h : kHeaderOnly)
         names.push_back(h.label);
     return names;
@@ -400,6 +394,19 @@ TEST(LibpngRows, TheManifestNamesEveryFixture)
     for (const PngOutcome &o : readManifest(kDir + "/manifest.txt"))
         listed.push_back(o.name);
     EXPECT_EQ(listed, fixtureNames()) << "make them again: the png_fixtures target";
+}
+
+TEST(LibpngRows, ReadTheWindowsWritersPngAsTheLinuxWritersOne)
+{
+    std::string linuxRows, windowsRows;
+    for (const PngOutcome &o : readManifest(kDir + "/manifest.txt")) {
+        if (o.name == "WrittenByTheTool")
+            linuxRows = o.rows;
+        if (o.name == "WrittenOnWindows")
+            windowsRows = o.rows;
+    }
+    EXPECT_FALSE(linuxRows.empty());
+    EXPECT_EQ(windowsRows, linuxRows);
 }
 
 TEST(LibpngRows, GiveTheManifestsRows)

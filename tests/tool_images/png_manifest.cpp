@@ -44,6 +44,21 @@ PngOutcome readThrough(std::unique_ptr<ImageSource> source, const Failure &failu
     return outcome;
 }
 
+bool fixturePatternBlack(int x, int y)
+{
+    return (x + 2 * y) % 3 == 0 || (x == 9 && y == 0);
+}
+
+std::vector<uint8_t> fixturePatternRow(int width, int y)
+{
+    std::vector<uint8_t> row(static_cast<size_t>(packedRowBytes(width)), 0);
+    for (int x = 0; x < width; ++x) {
+        if (fixturePatternBlack(x, y))
+            row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80u >> (x % 8));
+    }
+    return row;
+}
+
 void PrintTo(const PngOutcome &outcome, std::ostream *os)
 {
     *os << outcome.name;

@@ -27,6 +27,11 @@ struct PngOutcome {
     Failure failure;         // for "refused": why
 };
 
+// The fixtures' pattern: which pixels are black.
+bool fixturePatternBlack(int x, int y);
+// A row of it, packed.
+std::vector<uint8_t> fixturePatternRow(int width, int y);
+
 // Its name, for test names and failures.
 void PrintTo(const PngOutcome &outcome, std::ostream *os);
 

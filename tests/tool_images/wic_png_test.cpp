@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/xbm_status.h"
 #include "images/image_limits.h"
@@ -142,4 +143,33 @@ TEST(WicPngWriter, MakesTheRowsOfTheLinuxWritersFile)
     ADD_FAILURE() << "no WrittenByTheTool in the manifest";
 }
 
+// The 19 x 7 of the pattern as the Windows writer makes it, for the fixtures.
+int writePatternPng(const char *path)
+{
+    FILE *stream = std::fopen(path, "wb");
+    if (stream == nullptr)
+        return 1;
+    Failure failure;
+    bool done = false;
+    {
+        std::unique_ptr<RowSink> sink = makePngSink(stream, path);
+        done = sink->begin(19, 7, failure);
+        for (int y = 0; done && y < 7; ++y)
+            done = sink->writeRow(fixturePatternRow(19, y).data(), failure);
+        done = done && sink->finish(failure);
+    }
+    std::fclose(stream);
+    if (!done)
+        std::fprintf(stderr, "%s\n", failure.words.c_str());
+    return done ? 0 : 1;
+}
+
 } // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-png") == 0)
+        return writePatternPng(argv[2]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

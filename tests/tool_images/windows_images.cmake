@@ -13,7 +13,7 @@ add_executable(xbmtool_win32_image_tests
   ${xbmtool_dir}/failure.cpp)
 target_include_directories(xbmtool_win32_image_tests PRIVATE ${xbmtool_dir} ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(xbmtool_win32_image_tests PRIVATE
-  scratchfolder GTest::gtest_main ${XBMTOOL_WIN32_IMAGE_LIBRARIES})
+  scratchfolder GTest::gtest ${XBMTOOL_WIN32_IMAGE_LIBRARIES})
 target_compile_definitions(xbmtool_win32_image_tests PRIVATE
   XBMTOOL_PNG_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/png")
 gtest_discover_tests(xbmtool_win32_image_tests TEST_PREFIX "tool_images.")
