@@ -7,11 +7,12 @@
 // (sample_rows.h).
 //
 // The decoder hands out 16-bit images in 16bppGray, 48bppRGB or 64bppRGBA
-// (tRNS or alpha), read as they come, since its converter to 64bppRGBA keeps
-// no exact values, or none at all; every image of up to 8 bits is converted
-// to 32bppRGBA, which widens 1, 2 and 4-bit grey as libpng does and gives
-// palettes their tRNS alphas. A decoder that left a tRNS colour key out of
-// its pixel format has the key applied here.
+// (with tRNS or alpha), which are read as they come: a conversion to
+// 32bppRGBA would drop their low bytes, and Wine's converter makes no
+// 64bppRGBA at all. Every image of up to 8 bits is converted to 32bppRGBA,
+// which widens 1, 2 and 4-bit grey as libpng does and gives palettes their
+// tRNS alphas. A decoder that left a tRNS colour key out of its pixel
+// format has the key applied here.
 #include <wincodec.h>
 #include <windows.h>
 
