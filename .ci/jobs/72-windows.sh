@@ -23,8 +23,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 # One Wine server for the whole job: a test program started while the
-# server of the one before is shutting down can fail to start at all.
-wineserver -p
+# server of the one before is shutting down can fail to start at all. (It
+# fails when a server of this prefix runs already, which serves as well.)
+wineserver -p || true
 trap 'wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
 # The first program in a new prefix can take half a minute to start, longer
 # than ctest gives a test program to list its tests.
