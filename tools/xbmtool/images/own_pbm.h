@@ -7,8 +7,9 @@
 //     numbers, each after any run of space, tab, LF and CR, and each ended
 //     by the one byte after its last digit (the raster of a P4 starts right
 //     after that byte, whatever it is);
-//   - "#" anywhere a byte of the header or of plain rows is read starts a
-//     comment, which reads as the LF or CR that ends it;
+//   - "#" wherever a byte of the header after "P1" or "P4", or of plain
+//     rows, is read starts a comment, which reads as the LF or CR that
+//     ends it;
 //   - a number above 2147483647 is refused, and so is a width or height
 //     above 2147483637, which libnetpbm leaves room beyond;
 //   - plain rows are '0' and '1' between any such blanks; raw rows are
