@@ -99,6 +99,10 @@ done
 # Windows; the host loads the module from beside the kernel DLL.
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > /dev/null
+# xbmtool.exe, installed beside both DLLs, finds the module there by itself.
+wine "$prefix/bin/xbmtool.exe" decode "$top/examples/house.xbm" "$work/house.pbm"
+wine "$build/xbmtool.exe" decode "$top/examples/house.xbm" - | cmp - "$work/house.pbm"
+echo "xbmtool.exe as installed: loaded the module from its own folder"
 x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
   -I"$prefix/include/xbmflt" -L"$prefix/lib" -lhostkernel -o "$work/host.exe"
 mkdir "$work/saved"
