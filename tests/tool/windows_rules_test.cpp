@@ -77,6 +77,26 @@ TEST(WindowsStreams, StandardInputIsReadAsItIs)
     EXPECT_EQ(decoded.out, pbm);
 }
 
+// Half blocks in UTF-8 whatever the console's code page, and lines ended
+// by LF alone.
+TEST(WindowsStreams, ShowWritesUtf8HalfBlocksOrAscii)
+{
+    ScratchFolder dir;
+    writeFile(dir.file("a.xbm"), kTenByThree);
+    const std::string upperAndLower = "\xe2\x96\x88";
+    const std::string lower = "\xe2\x96\x84";
+    std::string blocks = upperAndLower;
+    for (int i = 0; i < 8; ++i)
+        blocks += lower;
+    blocks += upperAndLower;
+    const RunResult shown = runTool({"show", dir.file("a.xbm")});
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              dir.file("a.xbm") + ": 10 x 3 pixels\n" + blocks + "\n" + std::string(10, ' ') + "\n");
+    const RunResult ascii = runTool({"show", "--ascii", dir.file("a.xbm")});
+    EXPECT_EQ(ascii.out, dir.file("a.xbm") + ": 10 x 3 pixels\n#........#\n##########\n..........\n");
+}
+
 TEST(WindowsNames, UnicodeNamesReachTheFilesWhateverTheCodePage)
 {
     ScratchFolder dir;
