@@ -47,6 +47,10 @@ cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
   -DEXPORTS="hostOpen;hostClose;hostRead;hostSeek;hostWrite;hostAlloc;hostFree;hostCreatePalette;hostPaletteEntries;hostBufferWrites;hostTakeWriteFailure" \
   -P "$top/tests/windows_dlls/dll_tables.cmake"
 
+# The first program that Wine starts in a new prefix spends seconds on
+# setting it up: started here, not inside the tests' listing, which gives
+# each test program five seconds.
+wine "$build/xbmtool.exe" --version
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 # xbmtool.exe gives the Linux tool's bytes: the Linux build's own tool
