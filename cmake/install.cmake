@@ -62,7 +62,12 @@ foreach(header
 endforeach()
 install(FILES kernel/host_palettes.h kernel/host_write_buffering.h
   DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/kernel)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# On Windows the licence sits at the top of the folder, where people look.
+if(WIN32)
+  install(FILES LICENSE DESTINATION .)
+else()
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 install(EXPORT xbmfltTargets
   NAMESPACE xbmflt::
