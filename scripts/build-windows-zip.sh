@@ -19,7 +19,8 @@ jobs=${XBM_JOBS:-$(nproc)}
 
 # A build of its own, so that a test build in build-windows/ (with the
 # tests, RelWithDebInfo) is left as it is.
-cmake --preset windows -S "$top" -B "$build" \
+# The preset names a GoogleTest, which a build without the tests leaves unused.
+cmake --preset windows -S "$top" -B "$build" --no-warn-unused-cli \
   -DCMAKE_BUILD_TYPE=Release -DXBM_TESTS=OFF -DXBM_WERROR=ON
 cmake --build "$build" -j"$jobs"
 

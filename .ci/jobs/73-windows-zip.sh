@@ -6,8 +6,8 @@
 # of the zip and Windows' own), then run under Wine from there with nothing
 # on the path but Wine's own Windows: xbmtool.exe on X11 bitmaps, its output
 # compared byte for byte with netpbm's xbmtopbm, and examples/host.c built
-# against the unpacked folder, with the README's gcc line and with
-# find_package(xbmflt), and run from its bin folder.
+# against the unpacked folder, with README.txt's gcc line, with its
+# xbmflt.pc and with find_package(xbmflt), and run from its bin folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_WINDOWS_ZIP_BUILD_DIR:-$top/build-windows-zip}
@@ -121,8 +121,9 @@ for bitmap in xlogo64 weird_size mensetmanus; do
 done
 
 # A host of one's own against the unpacked folder, as README.txt says: the
-# gcc line, and a CMake project with find_package(xbmflt) (the package's
-# paths relative to where it was unpacked). Each runs from the unpacked bin,
+# gcc line, the pkg-config file, and a CMake project with
+# find_package(xbmflt) (the package's paths relative to where it was
+# unpacked). Each runs from the unpacked bin,
 # beside the kernel DLL, and loads the module from there.
 for header in host/host_kernel.h entry/flt_entry.h kernel/host_palettes.h; do
   [ -f "$zip/include/xbmflt/$header" ]
@@ -138,6 +139,10 @@ host_run() { # HOST.EXE
 mkdir "$work/hosts"
 x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
   -I"$zip/include/xbmflt" -L"$zip/lib" -lhostkernel -o "$work/hosts/host.exe"
+# And with the zip's xbmflt.pc, alone on pkg-config's path.
+x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
+  $(PKG_CONFIG_LIBDIR="$zip/lib/pkgconfig" PKG_CONFIG_PATH= pkg-config --cflags --libs xbmflt) \
+  -o "$work/hosts/pkg_config_host.exe"
 
 mkdir "$work/consumer"
 cat > "$work/consumer/CMakeLists.txt" << CONSUMER
@@ -154,7 +159,7 @@ cmake -S "$work/consumer" -B "$work/consumer/build" \
 cmake --build "$work/consumer/build" > /dev/null
 cp "$work/consumer/build/cmake_host.exe" "$work/hosts/"
 
-for host in host cmake_host; do
+for host in host pkg_config_host cmake_host; do
   check_tables "$work/hosts/$host.exe" "" libhostkernel.dll
   cp "$work/hosts/$host.exe" "$zip/bin/"
   host_run "$zip/bin/$host.exe"
