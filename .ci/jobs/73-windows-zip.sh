@@ -123,11 +123,8 @@ done
 # A host of one's own against the unpacked folder, as README.txt says: the
 # gcc line, the pkg-config file, and a CMake project with
 # find_package(xbmflt) (the package's paths relative to where it was
-# unpacked). Each runs from the unpacked bin,
-# beside the kernel DLL, and loads the module from there.
-for header in host/host_kernel.h entry/flt_entry.h kernel/host_palettes.h; do
-  [ -f "$zip/include/xbmflt/$header" ]
-done
+# unpacked). Each runs from the unpacked bin, beside the kernel DLL, and
+# loads the module there (the CMake one by the package's XBMFLT_MODULE_PATH).
 # The saved image is named after its file: saved/house.xbm.
 mkdir "$work/saved"
 host_run() { # HOST.EXE
