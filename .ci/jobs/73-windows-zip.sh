@@ -28,6 +28,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 wineserver -p
 trap 'wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+# Wine starts its services (winedevice.exe) with the first program the
+# server runs, and they can keep that program's output open for as long as
+# the server lives (seen holding a ctest pipe): started here, they hold
+# nothing the job reads.
+wine cmd /c exit < /dev/null > /dev/null 2>&1
 
 version=$(sed -n 's/^project(xbmflt VERSION \([0-9][0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
 [ -n "$version" ] || { echo "no project(VERSION) in CMakeLists.txt" >&2; exit 1; }
