@@ -81,7 +81,7 @@ echo "$name.zip: $(wc -l < "$work/wanted.txt") files, as listed"
 # Every program and DLL in it imports only DLLs the zip holds and DLLs every
 # Windows has, and exports what it should.
 objdump=x86_64-w64-mingw32-objdump
-system_dlls="kernel32.dll;msvcrt.dll;ucrtbase.dll;ntdll.dll;advapi32.dll;user32.dll;shell32.dll;ole32.dll;shlwapi.dll;bcrypt.dll;ws2_32.dll"
+system_dlls="kernel32.dll;msvcrt.dll;ucrtbase.dll;ntdll.dll;advapi32.dll;user32.dll;shell32.dll;ole32.dll;oleaut32.dll;windowscodecs.dll;shlwapi.dll;bcrypt.dll;ws2_32.dll"
 zip_dlls=$(cd "$zip" && find . -iname '*.dll' -printf '%f;')
 services="hostOpen;hostClose;hostRead;hostSeek;hostWrite;hostAlloc;hostFree;hostCreatePalette;hostPaletteEntries;hostBufferWrites;hostTakeWriteFailure"
 check_tables() { # FILE EXPORTS IMPORTS
@@ -107,8 +107,11 @@ fi
 
 # xbmtool.exe from the unpacked bin, run from elsewhere (the work folder, on
 # Wine's Z: drive, where the Linux paths resolve), on bitmaps of a width a
-# multiple of 8, one that is not, and a larger one.
+# multiple of 8, one that is not, and a larger one: info (the uncompressed
+# size is of rows padded to 4 bytes), decode to a file and to standard
+# output, which must be binary.
 cd "$work"
+wine "$zip/bin/xbmtool.exe" --version | tr -d '\r' | diff - <(echo "xbmtool $version")
 bitmaps=/usr/include/X11/bitmaps
 for bitmap in xlogo64 weird_size mensetmanus; do
   in=$bitmaps/$bitmap
@@ -116,13 +119,15 @@ for bitmap in xlogo64 weird_size mensetmanus; do
   read -r width height < <(sed -n 2p "$work/$bitmap.expected.pbm")
   wine "$zip/bin/xbmtool.exe" info --format=tsv "$in" | tr -d '\r' > "$work/$bitmap.tsv"
   printf '%s\t%s\t%s\t8\tFLT_SUCCESS\n' "$in" "$width" "$height" | diff - "$work/$bitmap.tsv"
-  bytes=$(( (width + 7) / 8 * height ))
+  bytes=$(( (width + 31) / 32 * 4 * height ))
   wine "$zip/bin/xbmtool.exe" info "$in" | tr -d '\r' > "$work/$bitmap.info"
   echo "$in: XBM image, $width x $height pixels, 1 bit per pixel, $bytes bytes uncompressed" |
     diff - "$work/$bitmap.info"
   wine "$zip/bin/xbmtool.exe" decode "$in" "$work/$bitmap.pbm"
   cmp "$work/$bitmap.expected.pbm" "$work/$bitmap.pbm"
-  echo "xbmtool.exe on $bitmap ($width x $height): info and decode as xbmtopbm"
+  wine "$zip/bin/xbmtool.exe" decode "$in" - > "$work/$bitmap.stdout.pbm"
+  cmp "$work/$bitmap.expected.pbm" "$work/$bitmap.stdout.pbm"
+  echo "xbmtool.exe on $bitmap ($width x $height): info, and decode as xbmtopbm"
 done
 
 # A host of one's own against the unpacked folder, as README.txt says: the
