@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Windows x86-64: the module and the host kernel as DLLs built by MinGW-w64
 # (cmake --preset windows), their export and import tables checked, every
-# test run under Wine, and examples/host.c built against the installed
-# package and run there.
+# test run under Wine, xbmtool.exe held to the Linux tool's bytes and to
+# Ctrl-C's rules, and examples/host.c built against the installed package
+# and run there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_WINDOWS_BUILD_DIR:-$top/build-windows}
@@ -48,11 +49,60 @@ cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
 
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
+# xbmtool.exe gives the Linux tool's bytes: the Linux build's own tool
+# (scripts/test.sh's, else one built here for the purpose) against it on
+# every X11 bitmap, through PBM files, PBM on standard output, and PNG and
+# back.
+linux_tool=${XBM_BUILD_DIR:-$top/build}/xbmtool
+if [ ! -x "$linux_tool" ]; then
+  cmake -S "$top" -B "$build/linux-tool" -DXBM_WERROR=ON -DXBM_TESTS=OFF > /dev/null
+  cmake --build "$build/linux-tool" -j"$jobs" --target xbmtool > /dev/null
+  linux_tool=$build/linux-tool/xbmtool
+fi
+"$top/tests/tool/windows_agreement.sh" "$linux_tool" "$build/xbmtool.exe" "$work/agreement"
+
+# Ctrl-C: SIGINT sent to the wine process reaches the console control
+# handler, which removes every temporary and ends the tool with
+# STATUS_CONTROL_C_EXIT, whose low byte (58) is the status Linux sees. The
+# input comes through a FIFO that gives a few bytes and then waits, so
+# that the tool is stopped halfway: encode with its private folder beside
+# OUT, decode with its copy of standard input in Wine's temporary folder.
+wine_temp=$(winepath -u "$(wine cmd /c echo %TEMP% | tr -d '\r')")
+for command in "encode - out.xbm" "decode - out.pbm"; do
+  folder=$work/interrupt-${command%% *}
+  mkdir -p "$folder"
+  mkfifo "$folder/in"
+  if [ "${command%% *}" = encode ]; then sample="P4\n32 32\n"; else sample="#define i_width 8\n"; fi
+  (printf "$sample"; sleep 20) > "$folder/in" &
+  feeder=$!
+  (cd "$folder" && exec wine "$build/xbmtool.exe" $command < in) &
+  tool=$!
+  for _ in $(seq 100); do
+    if [ -n "$(find "$folder" "$wine_temp" -maxdepth 1 -name '.xbmtool-*' -print -quit)" ]; then break; fi
+    sleep 0.1
+  done
+  made=$(find "$folder" "$wine_temp" -maxdepth 1 -name '.xbmtool-*' | wc -l)
+  kill -INT "$tool"
+  status=0
+  wait "$tool" || status=$?
+  kill "$feeder" 2> /dev/null || true
+  left=$(find "$folder" "$wine_temp" -maxdepth 1 -name '.xbmtool-*')
+  if [ "$made" -eq 0 ] || [ "$status" -ne 58 ] || [ -n "$left" ] || [ -e "$folder/${command##* }" ]; then
+    echo "xbmtool.exe $command on Ctrl-C: $made temporaries seen, status $status (not 58), left: ${left:-none}" >&2
+    exit 1
+  fi
+  echo "xbmtool.exe $command on Ctrl-C: $made temporaries removed, status 58"
+done
+
 # examples/host.c against the installed package: the kernel DLL and the
 # module in PREFIX/bin, found there through WINEPATH as through PATH on
 # Windows; the host loads the module from beside the kernel DLL.
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > /dev/null
+# xbmtool.exe, installed beside both DLLs, finds the module there by itself.
+wine "$prefix/bin/xbmtool.exe" decode "$top/examples/house.xbm" "$work/house.pbm"
+wine "$build/xbmtool.exe" decode "$top/examples/house.xbm" - | cmp - "$work/house.pbm"
+echo "xbmtool.exe as installed: loaded the module from its own folder"
 x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
   -I"$prefix/include/xbmflt" -L"$prefix/lib" -lhostkernel -o "$work/host.exe"
 mkdir "$work/saved"

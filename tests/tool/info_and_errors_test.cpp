@@ -123,10 +123,9 @@ TEST(ModuleFailure, MissingModuleIsOneLineAndStatusOne)
     ScratchFolder dir;
     writeFile(dir.file("a.xbm"), kTenByThree);
     const std::string missing = dir.file("none/libxbmflt.so");
-    const std::string line =
-        "xbmtool: " + missing +
-        ": cannot load the filter module: cannot open shared object file: No such file or "
-        "directory (FLT_ERR_OPEN, -10)\n";
+    const std::string line = "xbmtool: " + missing +
+                             ": cannot load the filter module: " + missingLibraryWords() +
+                             " (FLT_ERR_OPEN, -10)\n";
     const RunResult byOption = runTool({"--module", missing, "info", dir.file("a.xbm")});
     EXPECT_EQ(byOption.exitStatus, 1);
     EXPECT_EQ(byOption.err, line);

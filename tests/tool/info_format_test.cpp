@@ -83,6 +83,8 @@ TEST(InfoFormat, EveryFileHasALineAndFailuresAreStillReported)
 
 TEST(InfoFormat, NamesKeepToOneField)
 {
+    if (!fileNamesTakeAnyByte())
+        GTEST_SKIP() << "this system's file names hold no tab, newline or backslash";
     ScratchFolder dir;
     const std::string file = dir.file("tab\there\\and\nline.xbm");
     writeFile(file, kTenByThree);

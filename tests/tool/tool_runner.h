@@ -32,6 +32,9 @@ struct RunResult {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// This process's environment, each variable as NAME=value.
+std::vector<std::string> processEnvironment();
+
 // This process's environment without XBMTOOL_MODULE, LD_LIBRARY_PATH or
 // COLUMNS, plus the extra variables given, each replacing any of its name:
 // what xbmtool runs in.
@@ -87,6 +90,7 @@ class RunningProgram {
   private:
     ScratchFolder capture_;
     int pid_ = -1;
+    void *process_ = nullptr; // the system's handle of it, where it has one
     bool waited_ = false;
     std::thread feeder_;
     std::thread drainer_;
@@ -96,6 +100,13 @@ class RunningProgram {
 
 // Polls until ready() holds, for at most about ten seconds.
 bool waitUntil(const std::function<bool()> &ready);
+
+// The system's words for a library that does not exist, as the tool
+// reports them after "cannot load the filter module: ".
+std::string missingLibraryWords();
+// Whether a file name may hold any byte but '/' and NUL (a tab, a newline,
+// a backslash), as on POSIX; not on Windows.
+bool fileNamesTakeAnyByte();
 
 void writeFile(const std::string &path, const std::string &bytes);
 std::string readFile(const std::string &path);

@@ -1,29 +1,24 @@
 // SPDX-License-Identifier: MIT
 // Running decode or encode on one IN, or on many into a folder.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <map>
 
 #include "commands/commands.h"
 #include "commands/file_extensions.h"
 #include "common/xbm_status.h"
+#include "system/files.h"
+#include "system/paths.h"
 
 namespace {
 
 bool checkOutputFolder(const std::string &folder, Failure &failure)
 {
-    struct stat info {};
-    const int error = stat(folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    FileLook info;
+    const int error = !lookAtPath(folder.c_str(), info) ? errno : info.folder ? 0 : ENOTDIR;
     if (error == 0)
         return true;
     failure = systemFailure(folder, "cannot be the -o folder", error, FLT_ERR_OPEN);
     return false;
-}
-
-std::string inFolder(const std::string &folder, const std::string &name)
-{
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 } // namespace
@@ -56,7 +51,7 @@ int runBatch(const std::vector<std::string> &inputs, const std::string &folder, 
             continue;
         }
         const std::string name = stem + "." + extension;
-        const std::string out = inFolder(folder, name);
+        const std::string out = joinPath(folder, name);
         const auto [earlier, fresh] = claimed.emplace(name, in);
         if (!fresh) {
             exitStatus = 1;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "system/paths.h"
+
 bool hasExtension(const std::string &name, const char *extension)
 {
     const size_t length = std::strlen(extension);
@@ -20,7 +22,7 @@ bool hasExtension(const std::string &name, const char *extension)
 
 std::string fileStem(const std::string &path)
 {
-    const size_t slash = path.rfind('/');
+    const size_t slash = lastSeparator(path);
     std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = stem.rfind('.');
     if (dot != std::string::npos && dot > 0)

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "commands/filter_module.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "common/xbm_status.h"
+#include "system/files.h"
 #include "system/libraries.h"
 #include "system/module_folders.h"
+#include "system/paths.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ std::string findInstalled()
     moduleFolders(folders);
     std::string candidate;
     for (const std::string &folder : folders) {
-        candidate = folder + "/" XBMTOOL_MODULE_FILE_NAME;
-        if (access(candidate.c_str(), F_OK) == 0)
+        candidate = joinPath(folder, XBMTOOL_MODULE_FILE_NAME);
+        if (pathExists(candidate.c_str()))
             return candidate;
     }
     // None exists: name the installed location, the last, in the error.
@@ -52,8 +52,8 @@ bool FilterModule::load(const std::string &explicitPath, Failure &failure)
     }
     // A bare file name would send dlopen searching the system's library
     // path; the user meant a file.
-    if (path.find('/') == std::string::npos)
-        path = "./" + path;
+    if (lastSeparator(path) == std::string::npos)
+        path = joinPath(".", path);
 
     handle_ = openLibrary(path.c_str(), LibraryUse::Whole);
     if (handle_ == nullptr) {

@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: MIT
 // xbmtool: a command-line host for the XBM filter module.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "commands/command_line.h"
@@ -13,6 +10,8 @@
 #include "failure.h"
 #include "output/signal_cleanup.h"
 #include "system/descriptor.h"
+#include "system/entry.h"
+#include "system/files.h"
 
 #ifndef XBMTOOL_VERSION
 #define XBMTOOL_VERSION "unknown"
@@ -94,8 +93,8 @@ bool refuseFolderOut(const CommandLine &line)
     if (line.batch || (line.command != "decode" && line.command != "encode"))
         return false;
     const std::string &out = line.operands[1];
-    struct stat found {};
-    if (out == "-" || stat(out.c_str(), &found) != 0 || !S_ISDIR(found.st_mode))
+    FileLook found;
+    if (out == "-" || !lookAtPath(out.c_str(), found) || !found.folder)
         return false;
     reportFailure(Failure{out, "cannot open for writing: Is a directory", FLT_ERR_OPEN});
     return true;
@@ -103,7 +102,7 @@ bool refuseFolderOut(const CommandLine &line)
 
 } // namespace
 
-int main(int argc, char **argv)
+int toolMain(int argc, char **argv)
 {
     CommandLine line;
     std::string usageError;
@@ -120,7 +119,7 @@ int main(int argc, char **argv)
         // without the look at the file that the stream takes to set itself
         // up. A failure goes unreported, as it did there.
         const std::string version = std::string("xbmtool ") + XBMTOOL_VERSION + "\n";
-        writeAll(STDOUT_FILENO, reinterpret_cast<const unsigned char *>(version.data()), version.size());
+        writeAll(kStandardOutput, reinterpret_cast<const unsigned char *>(version.data()), version.size());
         return 0;
     }
     DecodeTarget target = DecodeTarget::Pbm;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "commands/xbm_facts.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "common/xbm_status.h"
@@ -9,6 +8,7 @@
 #include "host/host_kernel.h"
 #include "host/host_records.h"
 #include "images/image_limits.h"
+#include "system/files.h"
 
 bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &facts, Failure &failure)
 {
@@ -20,10 +20,11 @@ bool describeXbm(const FilterModule &module, const std::string &path, const Inpu
 {
     if (!checkXbmInputFile(look, path, failure))
         return false;
-    errno = 0;
+    clearSystemError();
     const int32_t handle = hostOpen(path.c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     if (handle < 0) {
-        const std::string why = errno != 0 ? std::strerror(errno) : "the host kernel refused it";
+        const int error = lastSystemError();
+        const std::string why = error != 0 ? std::strerror(error) : "the host kernel refused it";
         failure = Failure{path, "cannot open: " + why, FLT_ERR_OPEN};
         return false;
     }

@@ -9,6 +9,7 @@
 #include "diagnosis/image_signatures.h"
 #include "diagnosis/text_place.h"
 #include "diagnosis/xbm_text.h"
+#include "system/files.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ Failure explain(const std::string &path, int32_t status, bool load)
 {
     if (status != FLT_ERR_BAD_CONTENT && status != FLT_ERR_NOT_THIS_FORMAT)
         return statusFailure(path, status);
-    const std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    const std::unique_ptr<FILE, int (*)(FILE *)> file(openStreamForReading(path.c_str()), std::fclose);
     if (file == nullptr)
         return statusFailure(path, status);
     const std::string words = load ? loadWords(file.get(), status) : infoWords(file.get(), status);

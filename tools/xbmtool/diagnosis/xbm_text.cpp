@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/xbm_status.h"
+#include "system/files.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ XbmTextScan scanXbmText(FILE *file, bool rows)
 
 int elementBitsOf(const std::string &path)
 {
-    const std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    const std::unique_ptr<FILE, int (*)(FILE *)> file(openStreamForReading(path.c_str()), std::fclose);
     if (file == nullptr)
         return 0;
     const XbmTextScan scan = scanXbmText(file.get(), false);

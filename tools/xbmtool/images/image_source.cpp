@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "images/image_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include "common/xbm_status.h"
 #include "output/input_spool.h"
 #include "system/descriptor.h"
+#include "system/files.h"
 #include "system/stream_head.h"
 
 namespace {
@@ -21,8 +18,8 @@ int openOperand(const std::string &operand)
     // Standard input gets a descriptor of its own, so that closing the
     // stream leaves it open.
     if (operand == "-")
-        return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    return openRetrying(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        return duplicateDescriptor(kStandardInput);
+    return openForReading(operand.c_str());
 }
 
 } // namespace
@@ -31,12 +28,12 @@ std::unique_ptr<ImageSource> openImageSource(const std::string &operand, Failure
 {
     const std::string name = inputName(operand);
     Descriptor in(openOperand(operand));
-    struct stat info {};
-    if (!in.valid() || fstat(in.get(), &info) != 0) {
+    FileLook info;
+    if (!in.valid() || !lookAtDescriptor(in.get(), info)) {
         failure = systemFailure(name, "cannot open", errno, FLT_ERR_OPEN);
         return nullptr;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (info.folder) {
         failure = systemFailure(name, "cannot open", EISDIR, FLT_ERR_OPEN);
         return nullptr;
     }

@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "output/input_spool.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 
 #include "common/xbm_status.h"
 #include "images/image_limits.h"
 #include "system/descriptor_path.h"
+#include "system/files.h"
+#include "system/folders.h"
+#include "system/paths.h"
 
 namespace {
 
 constexpr size_t kCopyBuffer = 64 * 1024;
 
-InputLook lookOf(const struct stat &info)
+InputLook lookOf(const FileLook &file)
 {
-    return InputLook{true, S_ISDIR(info.st_mode),
-                     S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1};
+    return InputLook{true, file.folder, file.regular ? file.bytes : -1};
 }
 
 } // namespace
@@ -31,22 +28,22 @@ std::string inputName(const std::string &operand)
 
 int64_t inputByteSize(const std::string &operand)
 {
-    struct stat info {};
+    FileLook info;
     if (operand == "-") {
-        const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
-        if (fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode) || at < 0 || at > info.st_size)
+        const int64_t at = descriptorPosition(kStandardInput);
+        if (!lookAtDescriptor(kStandardInput, info) || !info.regular || at < 0 || at > info.bytes)
             return -1;
-        return static_cast<int64_t>(info.st_size - at);
+        return info.bytes - at;
     }
-    if (stat(operand.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!lookAtPath(operand.c_str(), info) || !info.regular)
         return -1;
-    return static_cast<int64_t>(info.st_size);
+    return info.bytes;
 }
 
 InputLook lookAtInput(const std::string &path)
 {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? lookOf(info) : InputLook{};
+    FileLook info;
+    return lookAtPath(path.c_str(), info) ? lookOf(info) : InputLook{};
 }
 
 bool checkXbmInputFile(const InputLook &look, const std::string &name, Failure &failure)
@@ -64,23 +61,23 @@ bool XbmInput::open(const std::string &operand, Failure &failure)
 {
     name_ = inputName(operand);
     if (operand == "-")
-        return spool(STDIN_FILENO, failure);
-    const int fd = openRetrying(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        return spool(kStandardInput, failure);
+    const int fd = openForReading(operand.c_str());
     if (fd < 0) {
         failure = systemFailure(name_, "cannot open", errno, FLT_ERR_OPEN);
         return false;
     }
     Descriptor in(fd);
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
+    FileLook info;
+    if (!lookAtDescriptor(fd, info)) {
         failure = systemFailure(name_, "cannot open", errno, FLT_ERR_OPEN);
         return false;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (info.folder) {
         failure = systemFailure(name_, "cannot open", EISDIR, FLT_ERR_OPEN);
         return false;
     }
-    if (S_ISREG(info.st_mode)) {
+    if (info.regular) {
         path_ = operand;
         look_ = lookOf(info);
         return true;
@@ -90,9 +87,8 @@ bool XbmInput::open(const std::string &operand, Failure &failure)
 
 bool XbmInput::spool(int from, Failure &failure)
 {
-    const char *tmpdir = std::getenv("TMPDIR");
-    scratchPath_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    scratchFolder_.reset(::open(scratchPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    scratchPath_ = scratchFolderPath();
+    scratchFolder_.reset(openReadableFolder(scratchPath_.c_str()));
     int error = errno;
     if (!scratchFolder_.valid() || !spoolEntry_.makeFile(scratchFolder_.get(), spool_, error)) {
         failure = systemFailure(name_, "cannot create a temporary file in " + scratchPath_ + " to copy it to",
@@ -105,10 +101,10 @@ bool XbmInput::spool(int from, Failure &failure)
     if (pathOfDescriptor(spool_.get(), path_))
         spoolEntry_.remove();
     else
-        path_ = scratchPath_ + "/" + spoolEntry_.name();
+        path_ = joinPath(scratchPath_, spoolEntry_.name());
 
     // A regular standard input says at once whether it is too long.
-    const int64_t known = from == STDIN_FILENO ? inputByteSize("-") : -1;
+    const int64_t known = from == kStandardInput ? inputByteSize("-") : -1;
     if (known >= 0 && !checkXbmFileLength(name_, known, failure))
         return false;
     unsigned char buffer[kCopyBuffer];

@@ -22,6 +22,11 @@
 //   the output goes into it as it is.
 // OUT that names a folder is refused. Until commit, a failure or an
 // interrupt leaves a regular OUT as it was and removes every temporary.
+//
+// Those are the POSIX rules (posix/output_target.cpp). Windows has its own
+// (win32/output_target.cpp), as copy, move and cmd's redirection treat OUT:
+// a regular file replaced by a move only when the output is complete,
+// keeping its attributes; a read-only one refused; a device written into.
 #ifndef XBMTOOL_OUTPUT_TARGET_H
 #define XBMTOOL_OUTPUT_TARGET_H
 

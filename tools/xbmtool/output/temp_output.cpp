@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "output/temp_output.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/xbm_status.h"
 #include "output/signal_cleanup.h"
+#include "system/entries.h"
 #include "system/folders.h"
 #include "system/random_bytes.h"
 
@@ -26,10 +26,10 @@ std::string freshName()
         // Only uniqueness matters, and O_EXCL guards it: a clock will do.
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^ static_cast<unsigned long>(getpid());
+        uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(getpid());
         for (unsigned char &byte : random) {
             byte = static_cast<unsigned char>(mixed);
-            mixed = mixed * 6364136223846793005ul + 1442695040888963407ul;
+            mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
             byte ^= static_cast<unsigned char>(mixed >> 56);
         }
     }
@@ -65,8 +65,7 @@ bool TempEntry::makeFile(int folderFd, Descriptor &file, int &error)
         const std::string name = freshName();
         // Held, so that no interrupt comes between making and noting.
         InterruptsHeld held;
-        const int fd =
-            openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd = createFileAt(folderFd, name.c_str());
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
@@ -74,8 +73,8 @@ bool TempEntry::makeFile(int folderFd, Descriptor &file, int &error)
             return false;
         }
         if (!note(folderFd, name, false, error)) {
-            unlinkat(folderFd, name.c_str(), 0);
-            close(fd);
+            removeAt(folderFd, name.c_str(), false);
+            Descriptor made(fd);
             return false;
         }
         file.reset(fd);
@@ -90,14 +89,14 @@ bool TempEntry::makeFolder(int folderFd, int &error)
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string name = freshName();
         InterruptsHeld held;
-        if (mkdirat(folderFd, name.c_str(), 0700) != 0) {
+        if (!createFolderAt(folderFd, name.c_str())) {
             if (errno == EEXIST)
                 continue;
             error = errno;
             return false;
         }
         if (!note(folderFd, name, true, error)) {
-            unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+            removeAt(folderFd, name.c_str(), true);
             return false;
         }
         return true;
@@ -116,7 +115,7 @@ void TempEntry::remove()
 {
     if (slot_ < 0)
         return;
-    unlinkat(folderFd_, name_.c_str(), isFolder_ ? AT_REMOVEDIR : 0);
+    removeAt(folderFd_, name_.c_str(), isFolder_);
     handOn();
 }
 
@@ -131,7 +130,7 @@ WorkingFolder::~WorkingFolder()
     if (!previous_.valid())
         return;
     // Carrying on elsewhere would put the output in the wrong place.
-    if (fchdir(previous_.get()) != 0)
+    if (!enterFolder(previous_.get()))
         std::abort();
 }
 
@@ -139,13 +138,11 @@ bool WorkingFolder::enter(int folderFd, const std::string &name, Failure &failur
 {
     // The way back: where the system allows, it needs no right to read the
     // folder, only to be in it.
-    const int previous = openFolder(".");
-    if (previous < 0 || fchdir(folderFd) != 0) {
+    Descriptor previous(openFolder("."));
+    if (!previous.valid() || !enterFolder(folderFd)) {
         failure = systemFailure(name, "cannot enter a temporary folder", errno, FLT_ERR_OPEN);
-        if (previous >= 0)
-            close(previous);
         return false;
     }
-    previous_.reset(previous);
+    previous_.reset(previous.release());
     return true;
 }

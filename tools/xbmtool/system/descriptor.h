@@ -8,6 +8,10 @@
 
 #include <cstddef>
 
+// The standard descriptors, numbered alike on every system.
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+
 class Descriptor {
   public:
     Descriptor() = default;

@@ -21,7 +21,7 @@ long readStreamHead(int fd, unsigned char *head, size_t size);
 // needs a thread to feed the stream, once that thread sees the close). Null
 // on failure (no memory, or length over the limit), and fd is then left open.
 // One file per kind of system: posix/linux_rejoined_stream.cpp, and
-// posix/rejoined_stream.cpp for POSIX calls alone.
+// posix/rejoined_stream.cpp for POSIX calls alone, and win32/rejoined_stream.cpp.
 FILE *rejoinStream(const unsigned char *head, size_t length, int fd);
 
 #endif

@@ -120,13 +120,19 @@ void forgetTemporary(int slot)
     slots[slot].used = 0;
 }
 
+static_assert(sizeof(sigset_t) <= kHeldStateBytes, "the held signal mask fits its storage");
+
 InterruptsHeld::InterruptsHeld()
 {
     const sigset_t set = interruptSet();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &set, &previous);
+    std::memcpy(previous_, &previous, sizeof previous);
 }
 
 InterruptsHeld::~InterruptsHeld()
 {
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    sigset_t previous;
+    std::memcpy(&previous, previous_, sizeof previous);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

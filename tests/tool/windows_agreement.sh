@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# xbmtool.exe under Wine against the Linux xbmtool, on every X11 bitmap:
+# XBM to PBM into a file and to standard output, and XBM to PNG and that
+# PNG back to XBM must give the same bytes, and a file that one refuses the
+# other must refuse with the same exit status. The PNG files themselves
+# are compressed by different encoders (the Windows Imaging Component's and
+# zlib's), so their pixels are compared instead: the Linux tool makes of
+# the Windows PNG the XBM it makes of its own. Run from a folder of the
+# caller's (WORK), in Wine's prefix as WINEPREFIX names it.
+#
+#   windows_agreement.sh LINUX_XBMTOOL WINDOWS_XBMTOOL_EXE WORK [BITMAPS]
+set -euo pipefail
+linux=$(realpath "$1")
+windows=$(realpath "$2")
+work=$(realpath -m "$3")
+bitmaps=${4:-/usr/include/X11/bitmaps}
+mkdir -p "$work/linux" "$work/windows" "$work/cross"
+
+# One run of each tool in its own folder: decode to a file, decode to -,
+# decode to PNG, encode that PNG. Prints the exit statuses.
+convert() {
+  local folder=$1 file=$2
+  shift 2
+  local statuses=""
+  (cd "$folder" && "$@" decode "$file" out.pbm > /dev/null 2>> errors) && statuses+="0" || statuses+="$?"
+  (cd "$folder" && "$@" decode "$file" - > stdout.pbm 2>> errors) && statuses+=" 0" || statuses+=" $?"
+  (cd "$folder" && "$@" decode "$file" out.png > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
+  if [ -f "$folder/out.png" ]; then
+    (cd "$folder" && "$@" encode out.png back.xbm > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
+  fi
+  echo "$statuses"
+}
+
+compared=0
+failed=0
+for file in "$bitmaps"/*; do
+  [ -f "$file" ] || continue
+  rm -f "$work"/linux/* "$work"/windows/* "$work"/cross/*
+  linuxStatus=$(convert "$work/linux" "$file" "$linux")
+  windowsStatus=$(convert "$work/windows" "$file" wine "$windows")
+  if [ "$linuxStatus" != "$windowsStatus" ]; then
+    echo "$file: exit statuses differ: Linux $linuxStatus, Windows $windowsStatus"
+    sed 's/^/  Linux: /' "$work/linux/errors"
+    sed 's/^/  Windows: /' "$work/windows/errors"
+    failed=$((failed + 1))
+    continue
+  fi
+  if [ -f "$work/windows/out.png" ]; then
+    (cd "$work/cross" && "$linux" encode ../windows/out.png back.xbm > /dev/null 2>&1) || true
+    if ! cmp -s "$work/linux/back.xbm" "$work/cross/back.xbm"; then
+      echo "$file: the Windows PNG has other pixels than the Linux one"
+      failed=$((failed + 1))
+    fi
+  fi
+  for made in out.pbm stdout.pbm back.xbm; do
+    if [ -f "$work/linux/$made" ] || [ -f "$work/windows/$made" ]; then
+      if ! cmp -s "$work/linux/$made" "$work/windows/$made"; then
+        echo "$file: $made differs between Linux and Windows"
+        failed=$((failed + 1))
+      fi
+    fi
+  done
+  compared=$((compared + 1))
+done
+echo "xbmtool.exe against the Linux xbmtool: $compared bitmaps of $bitmaps compared, $failed differences"
+[ "$compared" -gt 0 ] && [ "$failed" -eq 0 ]

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// How the system separates a path's components: '/' on POSIX, '/' and '\'
+// on Windows, where "C:name" also ends its drive at the ':'. One file per
+// kind of system: posix/paths.cpp and win32/paths.cpp.
+#ifndef XBMTOOL_PATHS_H
+#define XBMTOOL_PATHS_H
+
+#include <string>
+
+// The position of the last character of path that ends a folder part, or
+// npos when path is a name alone.
+size_t lastSeparator(const std::string &path);
+
+// folder, a separator unless folder ends in one, and name.
+std::string joinPath(const std::string &folder, const std::string &name);
+
+#endif

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "system/entries.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int createFileAt(int folderFd, const char *name)
+{
+    return openat(folderFd, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+bool createFolderAt(int folderFd, const char *name)
+{
+    return mkdirat(folderFd, name, 0700) == 0;
+}
+
+bool removeAt(int folderFd, const char *name, bool isFolder)
+{
+    return unlinkat(folderFd, name, isFolder ? AT_REMOVEDIR : 0) == 0;
+}
+
+bool enterFolder(int folderFd)
+{
+    return fchdir(folderFd) == 0;
+}

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "system/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "system/descriptor.h"
+
+namespace {
+
+void describe(const struct stat &info, FileLook &look)
+{
+    look.folder = S_ISDIR(info.st_mode);
+    look.regular = S_ISREG(info.st_mode);
+    look.bytes = look.regular ? static_cast<int64_t>(info.st_size) : 0;
+}
+
+} // namespace
+
+bool lookAtPath(const char *path, FileLook &look)
+{
+    struct stat info {};
+    if (stat(path, &info) != 0)
+        return false;
+    describe(info, look);
+    return true;
+}
+
+bool lookAtDescriptor(int fd, FileLook &look)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return false;
+    describe(info, look);
+    return true;
+}
+
+bool pathExists(const char *path)
+{
+    return access(path, F_OK) == 0;
+}
+
+int openForReading(const char *path)
+{
+    return openRetrying(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+FILE *openStreamForReading(const char *path)
+{
+    return std::fopen(path, "rb");
+}
+
+int duplicateDescriptor(int fd)
+{
+    return fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+void clearSystemError()
+{
+    errno = 0;
+}
+
+int lastSystemError()
+{
+    return errno;
+}
+
+int64_t descriptorPosition(int fd)
+{
+    return static_cast<int64_t>(lseek(fd, 0, SEEK_CUR));
+}

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#include "system/paths.h"
+
+size_t lastSeparator(const std::string &path)
+{
+    return path.rfind('/');
+}
+
+std::string joinPath(const std::string &folder, const std::string &name)
+{
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}

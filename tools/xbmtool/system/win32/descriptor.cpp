@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// Descriptors of the C runtime, over the system's handles. No call of these
+// is interrupted by a signal on Windows.
+#include "system/descriptor.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "system/win32/text.h"
+
+Descriptor::~Descriptor()
+{
+    reset();
+}
+
+void Descriptor::reset(int fd)
+{
+    if (fd_ >= 0)
+        _close(fd_);
+    fd_ = fd;
+}
+
+bool Descriptor::close()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || _close(fd) == 0;
+}
+
+int openRetrying(const char *path, int flags, mode_t mode)
+{
+    std::wstring wide;
+    if (!wideFromUtf8(path, wide))
+        return -1;
+    return _wopen(wide.c_str(), flags | _O_BINARY | _O_NOINHERIT, mode);
+}
+
+ssize_t readRetrying(int fd, void *buffer, size_t size)
+{
+    const unsigned int asked = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
+    const int got = _read(fd, buffer, asked);
+    // A pipe whose writer has gone ends the input, as on POSIX.
+    if (got < 0 && errno == EPIPE)
+        return 0;
+    return got;
+}
+
+bool writeAll(int fd, const unsigned char *bytes, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const size_t left = size - done;
+        const unsigned int asked = left > INT_MAX ? INT_MAX : static_cast<unsigned int>(left);
+        const int put = _write(fd, bytes + done, asked);
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// Paths in UTF-8 opened as UTF-16 through the C runtime's wide calls, every
+// file in binary mode.
+#include "system/files.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "system/win32/text.h"
+
+namespace {
+
+void describe(const struct _stat64 &info, FileLook &look)
+{
+    look.folder = (info.st_mode & _S_IFMT) == _S_IFDIR;
+    look.regular = (info.st_mode & _S_IFMT) == _S_IFREG;
+    look.bytes = look.regular ? static_cast<int64_t>(info.st_size) : 0;
+}
+
+} // namespace
+
+bool lookAtPath(const char *path, FileLook &look)
+{
+    std::wstring wide;
+    struct _stat64 info {};
+    if (!wideFromUtf8(path, wide) || _wstat64(wide.c_str(), &info) != 0)
+        return false;
+    describe(info, look);
+    return true;
+}
+
+bool lookAtDescriptor(int fd, FileLook &look)
+{
+    struct _stat64 info {};
+    if (_fstat64(fd, &info) != 0)
+        return false;
+    describe(info, look);
+    return true;
+}
+
+bool pathExists(const char *path)
+{
+    std::wstring wide;
+    return wideFromUtf8(path, wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int openForReading(const char *path)
+{
+    std::wstring wide;
+    if (!wideFromUtf8(path, wide))
+        return -1;
+    return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+FILE *openStreamForReading(const char *path)
+{
+    std::wstring wide;
+    if (!wideFromUtf8(path, wide))
+        return nullptr;
+    return _wfopen(wide.c_str(), L"rb");
+}
+
+int duplicateDescriptor(int fd)
+{
+    return _dup(fd);
+}
+
+void clearSystemError()
+{
+    errno = 0;
+    SetLastError(0);
+}
+
+int lastSystemError()
+{
+    const DWORD error = GetLastError();
+    return errno != 0 ? errno : error != 0 ? errnoFromWindows(error) : 0;
+}
+
+int64_t descriptorPosition(int fd)
+{
+    if (GetFileType(handleOf(fd)) != FILE_TYPE_DISK)
+        return -1;
+    return _lseeki64(fd, 0, SEEK_CUR);
+}

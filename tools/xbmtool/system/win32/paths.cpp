@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "system/paths.h"
+
+size_t lastSeparator(const std::string &path)
+{
+    return path.find_last_of("/\\:");
+}
+
+std::string joinPath(const std::string &folder, const std::string &name)
+{
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\' || folder.back() == ':'))
+        return folder + name;
+    return folder + "\\" + name;
+}
