@@ -92,7 +92,7 @@ while IFS= read -r -d '' pe; do
   case ${pe#"$zip"/} in
     bin/libxbmflt.dll) check_tables "$pe" "fltInfo;fltLoad;fltSave" libhostkernel.dll ;;
     bin/libhostkernel.dll) check_tables "$pe" "$services" "" ;;
-    bin/xbmtool.exe) check_tables "$pe" "" "" ;;
+    bin/xbmtool.exe) check_tables "$pe" "" libhostkernel.dll ;;
     *) echo "no tables known for $pe" >&2; exit 1 ;;
   esac
 done < <(find "$zip" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
