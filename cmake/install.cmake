@@ -62,7 +62,12 @@ foreach(header
 endforeach()
 install(FILES kernel/host_palettes.h kernel/host_write_buffering.h
   DESTINATION ${XBMFLT_INSTALL_INCLUDEDIR}/kernel)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# On Windows the licence sits at the top of the folder, where people look.
+if(WIN32)
+  install(FILES LICENSE DESTINATION .)
+else()
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 install(EXPORT xbmfltTargets
   NAMESPACE xbmflt::
@@ -92,9 +97,10 @@ endforeach()
 # A host finds the kernel library through a run path to the library folder,
 # unless that is one of the system's own (/usr/lib/TRIPLE, for a
 # distribution's package): the dynamic linker searches those anyway, and a
-# run path there would only override local policy.
+# run path there would only override local policy. Windows has no run
+# paths: a program finds the DLL beside itself or on PATH.
 set(XBMFLT_PC_RPATH " -Wl,-rpath,\${libdir}")
-if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
+if(WIN32 OR CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
   set(XBMFLT_PC_RPATH "")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/xbmflt.pc.in ${CMAKE_CURRENT_BINARY_DIR}/xbmflt.pc @ONLY)

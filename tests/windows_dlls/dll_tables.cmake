@@ -1,18 +1,22 @@
 # SPDX-License-Identifier: MIT
-# Fails unless the DLL at DLL exports exactly the names in EXPORTS and
-# imports from no DLL but those in IMPORTS (names in any case) and the C
-# runtime and kernel32 that every MinGW DLL imports, as OBJDUMP -p shows
-# its tables. The compiler's own runtime (libgcc_s, libstdc++,
-# libwinpthread) is not among them: a DLL that imported it would not load
-# where MinGW is not installed.
+# Fails unless the DLL or program at DLL exports exactly the names in
+# EXPORTS (none for a program: -DEXPORTS=) and imports from no DLL but
+# those in IMPORTS, which it must import, those in MAY_IMPORT, which it may
+# (names in any case), and the C runtime and kernel32 that every MinGW file
+# imports, as OBJDUMP -p shows its tables. The compiler's own runtime
+# (libgcc_s, libstdc++, libwinpthread) is not among them: a file that
+# imported it would not load where MinGW is not installed.
 #
-#   cmake -DDLL=... -DOBJDUMP=... -DEXPORTS="a;b" [-DIMPORTS="x.dll"] -P dll_tables.cmake
+#   cmake -DDLL=... -DOBJDUMP=... -DEXPORTS="a;b" [-DIMPORTS="x.dll"] [-DMAY_IMPORT="y.dll"] -P dll_tables.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var DLL OBJDUMP EXPORTS)
+foreach(var DLL OBJDUMP)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
 endforeach()
+if(NOT DEFINED EXPORTS)
+  message(FATAL_ERROR "EXPORTS is not set (-DEXPORTS= for none)")
+endif()
 
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE tables RESULT_VARIABLE failed)
 if(failed)
@@ -24,7 +28,7 @@ string(REPLACE "DLL Name: " "" imported "${imported}")
 string(TOLOWER "${imported}" imported)
 list(SORT imported)
 set(allowed kernel32.dll msvcrt.dll ucrtbase.dll)
-foreach(name IN LISTS IMPORTS)
+foreach(name IN LISTS IMPORTS MAY_IMPORT)
   string(TOLOWER ${name} name)
   list(APPEND allowed ${name})
 endforeach()
@@ -62,6 +66,6 @@ list(SORT exported)
 set(wanted ${EXPORTS})
 list(SORT wanted)
 message(STATUS "${DLL} exports: ${exported}")
-if(NOT exported STREQUAL wanted)
+if(NOT "${exported}" STREQUAL "${wanted}")
   message(FATAL_ERROR "${DLL} exports ${exported}, not exactly ${wanted}")
 endif()
