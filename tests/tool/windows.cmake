@@ -54,7 +54,7 @@ gtest_discover_tests(xbmtool_tests TEST_PREFIX "tool.built." NO_PRETTY_VALUES DI
 # The tool imports the system's DLLs, the C runtime and the kernel DLL
 # alone: nothing of MinGW's to ship beside it.
 add_test(NAME tool.windows_imports
-  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:xbmtool> -DOBJDUMP=${CMAKE_OBJDUMP}
-    -DKERNEL=$<TARGET_FILE_NAME:hostkernel>
-    "-DSYSTEM=shell32.dll$<SEMICOLON>ole32.dll$<SEMICOLON>oleaut32.dll$<SEMICOLON>windowscodecs.dll$<SEMICOLON>advapi32.dll$<SEMICOLON>user32.dll"
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_imports.cmake)
+  COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:xbmtool> -DOBJDUMP=${CMAKE_OBJDUMP} -DEXPORTS=
+    -DIMPORTS=$<TARGET_FILE_NAME:hostkernel>
+    "-DMAY_IMPORT=shell32.dll$<SEMICOLON>ole32.dll$<SEMICOLON>oleaut32.dll$<SEMICOLON>windowscodecs.dll$<SEMICOLON>advapi32.dll$<SEMICOLON>user32.dll"
+    -P ${PROJECT_SOURCE_DIR}/tests/windows_dlls/dll_tables.cmake)

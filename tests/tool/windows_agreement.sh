@@ -17,21 +17,41 @@ work=$(realpath -m "$3")
 bitmaps=${4:-/usr/include/X11/bitmaps}
 mkdir -p "$work/linux" "$work/windows" "$work/cross"
 
+# Runs a tool, with its standard error appended to ./errors. Wine now and
+# then ends a program before it starts: exit status 1 and not a byte
+# written. Under Wine such a run is made once more; a failure that says
+# anything stands.
+run() {
+  local before status=0
+  before=$(wc -c < errors)
+  "$@" || status=$?
+  if [ "$status" -eq 1 ] && [ "$1" = wine ] && [ "$(wc -c < errors)" -eq "$before" ]; then
+    echo "(Wine ended '$*' without a word; run again)" >&3
+    status=0
+    "$@" || status=$?
+  fi
+  return "$status"
+}
+
 # One run of each tool in its own folder: decode to a file, decode to -,
 # decode to PNG, encode that PNG. Prints the exit statuses.
 convert() {
   local folder=$1 file=$2
   shift 2
   local statuses=""
-  (cd "$folder" && "$@" decode "$file" out.pbm > /dev/null 2>> errors) && statuses+="0" || statuses+="$?"
-  (cd "$folder" && "$@" decode "$file" - > stdout.pbm 2>> errors) && statuses+=" 0" || statuses+=" $?"
-  (cd "$folder" && "$@" decode "$file" out.png > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
+  touch "$folder/errors"
+  (cd "$folder" && run "$@" decode "$file" out.pbm > /dev/null 2>> errors) && statuses+="0" || statuses+="$?"
+  (cd "$folder" && run "$@" decode "$file" - > stdout.pbm 2>> errors) && statuses+=" 0" || statuses+=" $?"
+  (cd "$folder" && run "$@" decode "$file" out.png > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
   if [ -f "$folder/out.png" ]; then
-    (cd "$folder" && "$@" encode out.png back.xbm > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
+    (cd "$folder" && run "$@" encode out.png back.xbm > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
   fi
   echo "$statuses"
 }
 
+# What run says of a second attempt goes to the job's log, not into the
+# statuses convert prints.
+exec 3>&2
 compared=0
 failed=0
 for file in "$bitmaps"/*; do
