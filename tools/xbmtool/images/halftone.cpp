@@ -11,6 +11,11 @@ namespace {
 // is dithered without a division per pixel.
 constexpr uint64_t kTabledWhite = 65535;
 
+uint16_t nearestLevel(uint64_t luminance, uint64_t white)
+{
+    return static_cast<uint16_t>((2 * luminance * kLevelWhite + white) / (2 * white));
+}
+
 } // namespace
 
 Halftoner::Halftoner(const ToneRule &rule, int64_t width, uint64_t white)
@@ -22,7 +27,7 @@ Halftoner::Halftoner(const ToneRule &rule, int64_t width, uint64_t white)
     if (white_ <= kTabledWhite) {
         table_.resize(white_ + 1);
         for (uint64_t value = 0; value <= white_; ++value)
-            table_[value] = level(value);
+            table_[value] = nearestLevel(value, white_);
     }
     levels_.resize(static_cast<size_t>(width_));
     errors_.assign(static_cast<size_t>(width_) + 2, 0);
@@ -38,7 +43,7 @@ uint16_t Halftoner::level(uint64_t luminance) const
 {
     if (!table_.empty())
         return table_[luminance];
-    return static_cast<uint16_t>((2 * luminance * kLevelWhite + white_) / (2 * white_));
+    return nearestLevel(luminance, white_);
 }
 
 void Halftoner::makeRow(const uint64_t *luminance, uint8_t *row)
