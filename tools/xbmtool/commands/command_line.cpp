@@ -183,17 +183,14 @@ bool thresholdPercent(const std::string &threshold, int &percent)
     percent = 50;
     if (threshold.empty())
         return true;
-    // At most three digits, so that no value overflows on the way to 100.
-    if (threshold.size() > 3)
-        return false;
     int value = 0;
     for (char c : threshold) {
         if (c < '0' || c > '9')
             return false;
         value = value * 10 + (c - '0');
+        if (value > 100)
+            return false;
     }
-    if (value > 100)
-        return false;
     percent = value;
     return true;
 }
