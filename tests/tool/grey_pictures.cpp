@@ -38,8 +38,8 @@ GreyPicture greyRamp(int width, int height, uint32_t maxval)
     GreyPicture ramp{width, height, maxval, false, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            ramp.samples.push_back(static_cast<uint32_t>((static_cast<uint64_t>(x) * maxval + (width - 1) / 2) /
-                                                         static_cast<uint64_t>(width - 1)));
+            ramp.samples.push_back(static_cast<uint32_t>(
+                (static_cast<uint64_t>(x) * maxval + (width - 1) / 2) / static_cast<uint64_t>(width - 1)));
     }
     return ramp;
 }
@@ -56,10 +56,12 @@ std::vector<std::vector<bool>> pbmPixels(const std::string &p4)
     const size_t rowBytes = static_cast<size_t>((width + 7) / 8);
     if (p4.size() != start + rowBytes * static_cast<size_t>(height))
         return {};
-    std::vector<std::vector<bool>> pixels(static_cast<size_t>(height), std::vector<bool>(static_cast<size_t>(width)));
+    std::vector<std::vector<bool>> pixels(static_cast<size_t>(height),
+                                          std::vector<bool>(static_cast<size_t>(width)));
     for (size_t y = 0; y < pixels.size(); ++y) {
         for (size_t x = 0; x < pixels[y].size(); ++x)
-            pixels[y][x] = (static_cast<unsigned char>(p4[start + y * rowBytes + x / 8]) >> (7 - x % 8) & 1) != 0;
+            pixels[y][x] =
+                (static_cast<unsigned char>(p4[start + y * rowBytes + x / 8]) >> (7 - x % 8) & 1) != 0;
     }
     return pixels;
 }

@@ -70,7 +70,8 @@ TEST(EncodeGreyPng, GivesWhatThePgmOfTheSamePictureGives)
                           {"interlacedrgb16.png", PNG_COLOR_TYPE_RGB, 16, true}};
     for (const Form &form : forms)
         writePng(dir.file(form.name), pngOf(ramp, form.colourType, form.bitDepth, form.interlaced));
-    for (const Args &rule : std::vector<Args>{{}, {"--threshold=23"}, {"--dither"}, {"--dither", "--invert"}}) {
+    for (const Args &rule :
+         std::vector<Args>{{}, {"--threshold=23"}, {"--dither"}, {"--dither", "--invert"}}) {
         const std::string expected = encoded(rule, dir.file("ramp.pgm"), dir.file("expected.xbm"));
         for (const Form &form : forms)
             EXPECT_EQ(encoded(rule, dir.file(form.name), dir.file("out.xbm")), expected)
@@ -112,11 +113,11 @@ TEST(EncodeGreyPng, DithersARampAsPamditherbwDoes)
     const int bands = 8;
     writeFile(dir.file("ramp.pgm"), netpbmBytes(greyRamp(width, height, 255), false));
     RunOptions options;
-    const RunResult netpbm =
-        runProgram({"bash", "-c",
-                    "pamdepth 65535 \"$0\" | pnmgamma -lineartobt709 | pamditherbw -fs -randomseed=7 | pamtopnm",
-                    dir.file("ramp.pgm")},
-                   options);
+    const RunResult netpbm = runProgram(
+        {"bash", "-c",
+         "pamdepth 65535 \"$0\" | pnmgamma -lineartobt709 | pamditherbw -fs -randomseed=7 | pamtopnm",
+         dir.file("ramp.pgm")},
+        options);
     if (netpbm.exitStatus != 0)
         GTEST_SKIP() << "netpbm's pamdepth, pnmgamma, pamditherbw and pamtopnm are needed: " << netpbm.err;
     const auto theirs = pbmPixels(netpbm.out);

@@ -13,12 +13,9 @@ namespace {
 using Args = std::vector<std::string>;
 
 // The tone options every comparison runs under.
-const std::vector<Args> kRules = {{},
-                                  {"--threshold=0"},
-                                  {"--threshold=37"},
-                                  {"--threshold", "100"},
-                                  {"--dither"},
-                                  {"--dither", "--invert"}};
+const std::vector<Args> kRules = {
+    {},           {"--threshold=0"},       {"--threshold=37"}, {"--threshold", "100"},
+    {"--dither"}, {"--dither", "--invert"}};
 
 std::string encodeWith(const Args &options, const std::string &in, const std::string &out)
 {
@@ -67,14 +64,15 @@ TEST(EncodeGrey, EveryFormOfAPictureGivesTheSameXbm)
     for (const Args &rule : kRules) {
         const std::string expected = encodeWith(rule, dir.file("raw.pgm"), dir.file("expected.xbm"));
         for (const char *in : {"plain.pgm", "plain.ppm", "raw.ppm", "wide.pgm", "wide.ppm"})
-            EXPECT_EQ(encodeWith(rule, dir.file(in), dir.file("out.xbm")), expected) << in << " " << ::testing::PrintToString(rule);
+            EXPECT_EQ(encodeWith(rule, dir.file(in), dir.file("out.xbm")), expected)
+                << in << " " << ::testing::PrintToString(rule);
         texts.push_back(expected);
     }
     // Each rule makes its own picture of it.
     for (size_t i = 0; i < texts.size(); ++i) {
         for (size_t j = i + 1; j < texts.size(); ++j)
-            EXPECT_NE(texts[i], texts[j]) << ::testing::PrintToString(kRules[i]) << " and "
-                                          << ::testing::PrintToString(kRules[j]);
+            EXPECT_NE(texts[i], texts[j])
+                << ::testing::PrintToString(kRules[i]) << " and " << ::testing::PrintToString(kRules[j]);
     }
 }
 
@@ -111,12 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ThresholdEdges,
     ::testing::Values(
         // 51 is exactly 20% of 255: not below it.
-        EdgeCase{"Grey8At20", "P2\n5 1\n255\n0 50 51 52 255\n", {"--threshold=20"}, {true, true, false, false, false}},
+        EdgeCase{"Grey8At20",
+                 "P2\n5 1\n255\n0 50 51 52 255\n",
+                 {"--threshold=20"},
+                 {true, true, false, false, false}},
         EdgeCase{"Grey8AtTheDefault", "P2\n4 1\n255\n0 127 128 255\n", {}, {true, true, false, false}},
-        EdgeCase{"Grey8At50", bytes("P5\n4 1\n255\n\x00\x7f\x80\xff"), {"--threshold=50"}, {true, true, false, false}},
-        EdgeCase{"Grey8AtLeadingZeros", "P2\n4 1\n255\n0 127 128 255\n", {"--threshold=0050"}, {true, true, false, false}},
+        EdgeCase{"Grey8At50",
+                 bytes("P5\n4 1\n255\n\x00\x7f\x80\xff"),
+                 {"--threshold=50"},
+                 {true, true, false, false}},
+        EdgeCase{"Grey8AtLeadingZeros",
+                 "P2\n4 1\n255\n0 127 128 255\n",
+                 {"--threshold=0050"},
+                 {true, true, false, false}},
         EdgeCase{"Grey8At0", "P2\n3 1\n255\n0 1 255\n", {"--threshold=0"}, {false, false, false}},
-        EdgeCase{"Grey8At100", "P2\n4 1\n255\n0 254 255 255\n", {"--threshold=100"}, {true, true, false, false}},
+        EdgeCase{
+            "Grey8At100", "P2\n4 1\n255\n0 254 255 255\n", {"--threshold=100"}, {true, true, false, false}},
         EdgeCase{"Grey16AtTheDefault", "P2\n3 1\n65535\n32767 32768 0\n", {}, {true, false, true}},
         // 1% of 65535 is 655.35.
         EdgeCase{"Grey16At1", "P2\n3 1\n65535\n655 656 0\n", {"--threshold=1"}, {true, false, true}},
@@ -125,14 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"Maxval100AtTheDefault", "P2\n3 1\n100\n49 50 51\n", {}, {true, true, false}},
         EdgeCase{"Maxval1", "P2\n2 1\n1\n0 1\n", {"--threshold=100"}, {true, false}},
         // Red is 29.9% of white, green 58.7%, blue 11.4%.
-        EdgeCase{"ColourAt30", "P3\n3 1\n255\n255 0 0 0 255 0 0 0 255\n", {"--threshold=30"}, {true, false, true}},
-        EdgeCase{"ColourAt29", "P3\n3 1\n255\n255 0 0 0 255 0 0 0 255\n", {"--threshold=29"}, {false, false, true}},
-        EdgeCase{"ColourAt59", bytes("P6\n3 1\n255\n\xff\x00\x00\x00\xff\x00\x00\x00\xff"), {"--threshold=59"}, {true, true, true}},
+        EdgeCase{
+            "ColourAt30", "P3\n3 1\n255\n255 0 0 0 255 0 0 0 255\n", {"--threshold=30"}, {true, false, true}},
+        EdgeCase{"ColourAt29",
+                 "P3\n3 1\n255\n255 0 0 0 255 0 0 0 255\n",
+                 {"--threshold=29"},
+                 {false, false, true}},
+        EdgeCase{"ColourAt59",
+                 bytes("P6\n3 1\n255\n\xff\x00\x00\x00\xff\x00\x00\x00\xff"),
+                 {"--threshold=59"},
+                 {true, true, true}},
         EdgeCase{"PbmAt0", "P1\n3 1\n1 0 1\n", {"--threshold=0"}, {false, false, false}},
         EdgeCase{"PbmAt1", "P1\n3 1\n1 0 1\n", {"--threshold=1"}, {true, false, true}},
         EdgeCase{"PbmAt100", "P1\n3 1\n1 0 1\n", {"--threshold=100"}, {true, false, true}},
         EdgeCase{"PbmDithered", "P1\n3 1\n1 0 1\n", {"--dither"}, {true, false, true}},
-        EdgeCase{"InvertedAt20", "P2\n3 1\n255\n50 51 255\n", {"--threshold=20", "--invert"}, {false, true, true}}),
+        EdgeCase{"InvertedAt20",
+                 "P2\n3 1\n255\n50 51 255\n",
+                 {"--threshold=20", "--invert"},
+                 {false, true, true}}),
     [](const ::testing::TestParamInfo<EdgeCase> &info) { return std::string(info.param.label); });
 
 struct RefusedOptions {
@@ -170,20 +188,22 @@ const std::string kNotAPercent = "--threshold takes a whole percent from 0 to 10
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToneOptionsRefused,
-    ::testing::Values(RefusedOptions{"Above100", {"encode", "--threshold=101"}, kNotAPercent + "101"},
-                      RefusedOptions{"Negative", {"encode", "--threshold=-1"}, kNotAPercent + "-1"},
-                      RefusedOptions{"Fraction", {"encode", "--threshold=50.5"}, kNotAPercent + "50.5"},
-                      RefusedOptions{"Signed", {"encode", "--threshold=+5"}, kNotAPercent + "+5"},
-                      RefusedOptions{"Huge", {"encode", "--threshold=99999999999999999999"},
-                                     kNotAPercent + "99999999999999999999"},
-                      RefusedOptions{"Word", {"encode", "--threshold", "half"}, kNotAPercent + "half"},
-                      RefusedOptions{"Empty", {"encode", "--threshold="}, "--threshold needs a percent, 0 to 100"},
-                      RefusedOptions{"WithDither",
-                                     {"encode", "--dither", "--threshold=40"},
-                                     "--dither and --threshold exclude each other: dithering keeps each area's "
-                                     "grey, deciding every pixel at half of white with the error carried on"},
-                      RefusedOptions{"ThresholdForDecode", {"decode", "--threshold=40"}, "--threshold applies to encode only"},
-                      RefusedOptions{"DitherForDecode", {"decode", "--dither"}, "--dither applies to encode only"}),
+    ::testing::Values(
+        RefusedOptions{"Above100", {"encode", "--threshold=101"}, kNotAPercent + "101"},
+        RefusedOptions{"Negative", {"encode", "--threshold=-1"}, kNotAPercent + "-1"},
+        RefusedOptions{"Fraction", {"encode", "--threshold=50.5"}, kNotAPercent + "50.5"},
+        RefusedOptions{"Signed", {"encode", "--threshold=+5"}, kNotAPercent + "+5"},
+        RefusedOptions{
+            "Huge", {"encode", "--threshold=99999999999999999999"}, kNotAPercent + "99999999999999999999"},
+        RefusedOptions{"Word", {"encode", "--threshold", "half"}, kNotAPercent + "half"},
+        RefusedOptions{"Empty", {"encode", "--threshold="}, "--threshold needs a percent, 0 to 100"},
+        RefusedOptions{"WithDither",
+                       {"encode", "--dither", "--threshold=40"},
+                       "--dither and --threshold exclude each other: dithering keeps each area's "
+                       "grey, deciding every pixel at half of white with the error carried on"},
+        RefusedOptions{
+            "ThresholdForDecode", {"decode", "--threshold=40"}, "--threshold applies to encode only"},
+        RefusedOptions{"DitherForDecode", {"decode", "--dither"}, "--dither applies to encode only"}),
     [](const ::testing::TestParamInfo<RefusedOptions> &info) { return std::string(info.param.label); });
 
 TEST(EncodeGrey, DitheringKeepsEachAreasGrey)
@@ -217,7 +237,8 @@ TEST(EncodeGrey, BatchTakesTheToneRule)
     ASSERT_EQ(runTool({"encode", "--dither", dir.file("ramp.pgm"), dir.file("ramp.xbm")}).exitStatus, 0);
     ASSERT_EQ(runTool({"encode", "--dither", dir.file("tint.ppm"), dir.file("tint.xbm")}).exitStatus, 0);
     ScratchFolder out;
-    const RunResult r = runTool({"encode", "--dither", "-o", out.path(), dir.file("ramp.pgm"), dir.file("tint.ppm")});
+    const RunResult r =
+        runTool({"encode", "--dither", "-o", out.path(), dir.file("ramp.pgm"), dir.file("tint.ppm")});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(readFile(out.file("ramp.xbm")), readFile(dir.file("ramp.xbm")));
     EXPECT_EQ(readFile(out.file("tint.xbm")), readFile(dir.file("tint.xbm")));

@@ -107,7 +107,8 @@ TEST_P(OwnPnmReader, ReadsAsLibnetpbmDoes)
         if (outcome == Outcome::HeaderRefused || outcome == Outcome::RowsRefused) {
             EXPECT_EQ(own.failure.file, kName);
             EXPECT_EQ(own.failure.status, netpbm.failure.status);
-            EXPECT_EQ(own.failure.words.substr(0, 19), netpbm.failure.words.substr(0, 19)) << own.failure.words;
+            EXPECT_EQ(own.failure.words.substr(0, 19), netpbm.failure.words.substr(0, 19))
+                << own.failure.words;
             EXPECT_EQ(own.failure.words.find('\n'), std::string::npos) << own.failure.words;
         }
     }
@@ -121,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PnmCase{"RawGrey", "P5\n6 2\n255\n"s + kRampRaw, Outcome::Reads},
         PnmCase{"PlainGrey", "P2\n6 2\n255\n0 51 102 153 204 255\n255 204 153 102 51 0\n", Outcome::Reads},
-        PnmCase{"PlainGreyCommentsAndCrLf", "P2\r\n# made by hand\r\n6 2 # size\r\n255\r\n0 51 102 153 204 255\r\n"
-                                            "255 204 153 102 51 0\r\n",
+        PnmCase{"PlainGreyCommentsAndCrLf",
+                "P2\r\n# made by hand\r\n6 2 # size\r\n255\r\n0 51 102 153 204 255\r\n"
+                "255 204 153 102 51 0\r\n",
                 Outcome::Reads},
         PnmCase{"PlainGreyOnOneLine", "P2 3 1 9 0 5 9 ", Outcome::Reads},
         PnmCase{"PlainGreyNumbersEndedByAnyByte", "P2\n3,1;9:0;5,9;", Outcome::Reads},
@@ -134,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         PnmCase{"RawGreyRasterStartsWithNewline", "P5\n1 1\n255\n\n"s, Outcome::Reads},
         PnmCase{"RawGreyRasterStartsWithHash", "P5\n1 1\n255\n#"s, Outcome::Reads},
         PnmCase{"RawGreyTrailingBytes", "P5\n1 1\n255\n\x10 and more"s, Outcome::Reads},
-        PnmCase{"RawColour", "P6\n2 2\n255\n\xff\x00\x00\x00\xff\x00\x00\x00\xff\x80\x80\x80"s, Outcome::Reads},
+        PnmCase{"RawColour", "P6\n2 2\n255\n\xff\x00\x00\x00\xff\x00\x00\x00\xff\x80\x80\x80"s,
+                Outcome::Reads},
         PnmCase{"PlainColour", "P3\n2 2\n255\n255 0 0 0 255 0\n0 0 255 128 128 128\n", Outcome::Reads},
         PnmCase{"RawColour16Bit", "P6\n1 2\n65535\n\xff\xff\x00\x00\x00\x00\x80\x00\x80\x00\x80\x00"s,
                 Outcome::Reads},
@@ -159,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         PnmCase{"WidthPastIntMax", "P2\n2147483648 1\n255\n", Outcome::HeaderRefused},
         PnmCase{"FormFeedIsNotBlank", "P5\f1 1\n255\n\x00"s, Outcome::HeaderRefused},
 
-        PnmCase{"RawGreyNoRows", "P5\n# long enough to pass the size check\n6 2\n255\n", Outcome::RowsRefused},
+        PnmCase{"RawGreyNoRows", "P5\n# long enough to pass the size check\n6 2\n255\n",
+                Outcome::RowsRefused},
         PnmCase{"RawGreyEndsInARow", "P5\n6 2\n255\n"s + kRampRaw.substr(0, 8), Outcome::RowsRefused},
         PnmCase{"RawColourEndsInTheLastRow", "P6\n1 2\n255\n\x01\x02\x03\x04"s, Outcome::RowsRefused},
         PnmCase{"RawGreySampleAboveMaxval", "P5\n4 1\n100\n\x00\x31\x65\x00"s, Outcome::RowsRefused},

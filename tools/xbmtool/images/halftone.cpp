@@ -65,8 +65,9 @@ void Halftoner::ditherLevels(const uint16_t *levels, uint8_t *row)
 {
     std::memset(row, 0, static_cast<size_t>((width_ + 7) / 8));
     std::fill(nextErrors_.begin(), nextErrors_.end(), 0);
-    // The row runs left to right, the next
-    // right to left, and so on, so that no direction drifts.
+    // Rows run left to right and right to left in turn, as pamditherbw's
+    // and ImageMagick's do, so that the error drifts neither way. Pixel x's
+    // error is at x + 1: the spare ends take what falls off the row.
     const int64_t step = forward_ ? 1 : -1;
     int64_t x = forward_ ? 0 : width_ - 1;
     const auto at = [](std::vector<int32_t> &errors, int64_t position) -> int32_t & {

@@ -5,9 +5,9 @@
 //
 // libnetpbm reports a failure by handing its message to the user's error
 // function and jumping to the buffer set with pm_setjmpbuf (or exiting when
-// none is set). The PBM, PGM and PPM readers ask libnetpbmMissing() first; should a
-// call that reads come all the same while the library cannot be loaded, the
-// same happens here, with the message saying why.
+// none is set). The PBM, PGM and PPM readers ask libnetpbmMissing() first;
+// should a call that reads come all the same while the library cannot be
+// loaded, the same happens here, with the message saying why.
 #include <netpbm/ppm.h>
 
 #include <csetjmp>

@@ -101,8 +101,8 @@ class OwnPbmSource : public ImageSource {
                 return fail(failure, endWords("in row " + rowText() + ", after " + std::to_string(x) +
                                               " of its " + std::to_string(width_) + " pixels"));
             if (byte != '0' && byte != '1')
-                return fail(failure,
-                            netpbmByteText(byte) + " in row " + rowText() + " where a pixel, 0 or 1, should be");
+                return fail(failure, netpbmByteText(byte) + " in row " + rowText() +
+                                         " where a pixel, 0 or 1, should be");
             if (byte == '1')
                 row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
         }

@@ -132,8 +132,8 @@ class OwnPnmSource : public GreySource {
     std::string sampleWords(int64_t value, size_t index) const
     {
         return "the sample " + std::to_string(value) + " of pixel " +
-               std::to_string(index / (grey_ ? 1 : 3) + 1) + " in row " + rowText() + " is more than the maxval, " +
-               std::to_string(maxval_);
+               std::to_string(index / (grey_ ? 1 : 3) + 1) + " in row " + rowText() +
+               " is more than the maxval, " + std::to_string(maxval_);
     }
 
     std::string rowText() const
@@ -143,8 +143,9 @@ class OwnPnmSource : public GreySource {
 
     bool fail(Failure &failure, const std::string &words)
     {
-        failure = Failure{name_, std::string("not a readable ") + (grey_ ? "PGM" : "PPM") + " image: " + words,
-                          FLT_ERR_BAD_CONTENT};
+        failure =
+            Failure{name_, std::string("not a readable ") + (grey_ ? "PGM" : "PPM") + " image: " + words,
+                    FLT_ERR_BAD_CONTENT};
         return false;
     }
 

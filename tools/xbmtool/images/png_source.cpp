@@ -45,7 +45,8 @@ bool readRowGuarded(PngState *state, png_bytep row)
 
 class PngSource : public GreySource {
   public:
-    PngSource(const std::string &path, FILE *file, const ToneRule &tone) : GreySource(tone), path_(path), file_(file)
+    PngSource(const std::string &path, FILE *file, const ToneRule &tone)
+        : GreySource(tone), path_(path), file_(file)
     {
     }
     ~PngSource() override
@@ -186,7 +187,7 @@ class PngSource : public GreySource {
             for (int i = 0; i < count && i < 256; ++i) {
                 const uint32_t alpha = hasTrns && i < alphaCount ? alphas[i] * 257u : kFull;
                 indexLuminance_[i] = compositeLuminance(palette[i].red * 257u, palette[i].green * 257u,
-                                                   palette[i].blue * 257u, alpha);
+                                                        palette[i].blue * 257u, alpha);
             }
         } else if (colourType_ == PNG_COLOR_TYPE_GRAY && depth_ <= 8) {
             for (uint32_t v = 0; v < (1u << depth_); ++v) {
@@ -221,8 +222,8 @@ class PngSource : public GreySource {
             return compositeLuminance(toFull(r), toFull(g), toFull(b), clear ? 0 : kFull);
         }
         default: // PNG_COLOR_TYPE_RGB_ALPHA
-            return compositeLuminance(toFull(sample(first)), toFull(sample(first + 1)), toFull(sample(first + 2)),
-                                      toFull(sample(first + 3)));
+            return compositeLuminance(toFull(sample(first)), toFull(sample(first + 1)),
+                                      toFull(sample(first + 2)), toFull(sample(first + 3)));
         }
     }
 

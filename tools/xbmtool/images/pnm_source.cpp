@@ -34,7 +34,8 @@ struct RowCall {
 
 class PnmSource : public GreySource {
   public:
-    PnmSource(const std::string &name, FILE *file, const ToneRule &tone) : GreySource(tone), name_(name), file_(file)
+    PnmSource(const std::string &name, FILE *file, const ToneRule &tone)
+        : GreySource(tone), name_(name), file_(file)
     {
     }
     ~PnmSource() override
@@ -68,7 +69,8 @@ class PnmSource : public GreySource {
         if (width_ <= 0 || height_ <= 0)
             return 0;
         // A raw sample takes one or two bytes; a plain one a digit and a blank.
-        const uint64_t perSample = format_ == RPGM_FORMAT || format_ == RPPM_FORMAT ? (maxval_ > 255 ? 2 : 1) : 2;
+        const uint64_t perSample =
+            format_ == RPGM_FORMAT || format_ == RPPM_FORMAT ? (maxval_ > 255 ? 2 : 1) : 2;
         return perSample * (grey_ ? 1 : 3) * static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_);
     }
 
