@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/xbm_status.h"
-#include "images/image_limits.h"
 #include "images/image_source.h"
 #include "images/own_pbm.h"
+#include "netpbm_readings.h"
 
 namespace {
 
@@ -20,56 +19,15 @@ using namespace std::string_literals;
 
 const std::string kName = "in.pnm";
 
-// What a reader made of a file under one tone rule, up to where the tool
-// would stop.
-struct Reading {
-    bool opened = false;
-    int64_t width = 0;
-    int64_t height = 0;
-    uint64_t leastBytes = 0;
-    bool sizeRefused = false;
-    int64_t rowsRead = 0;
-    std::string rows;
-    Failure failure;
-};
-
-using Opener = std::unique_ptr<ImageSource> (*)(const std::string &, FILE *, const ToneRule &, Failure &);
-
-Reading readWith(Opener open, const std::string &content, const ToneRule &tone)
+// A reader under the tone rule.
+OpenReader under(std::unique_ptr<ImageSource> (*open)(const std::string &, FILE *, const ToneRule &,
+                                                      Failure &),
+                 const ToneRule &tone)
 {
-    Reading reading;
-    FILE *file = fmemopen(const_cast<char *>(content.data()), content.size(), "r");
-    if (file == nullptr) {
-        ADD_FAILURE() << "no stream over the content";
-        return reading;
-    }
-    std::unique_ptr<ImageSource> source = open(kName, file, tone, reading.failure);
-    if (source == nullptr)
-        return reading;
-    reading.opened = true;
-    reading.width = source->width();
-    reading.height = source->height();
-    reading.leastBytes = source->leastBytesToHold();
-    Failure stop;
-    if (!checkPositiveSize(kName, reading.width, reading.height, stop) ||
-        !checkFileCanHold(kName, reading.width, reading.height, reading.leastBytes,
-                          static_cast<int64_t>(content.size()), stop) ||
-        !checkFitsXbm(kName, reading.width, reading.height, stop)) {
-        reading.sizeRefused = true;
-        return reading;
-    }
-    if (!source->start(reading.failure))
-        return reading;
-    std::vector<uint8_t> row(static_cast<size_t>(packedRowBytes(reading.width)));
-    for (; reading.rowsRead < reading.height; ++reading.rowsRead) {
-        if (!source->readRow(row.data(), reading.failure))
-            break;
-        reading.rows.append(row.begin(), row.end());
-    }
-    return reading;
+    return [open, tone](const std::string &name, FILE *file, Failure &failure) {
+        return open(name, file, tone, failure);
+    };
 }
-
-enum class Outcome { Reads, SizeRefused, HeaderRefused, RowsRefused };
 
 struct PnmCase {
     const char *label;
@@ -89,28 +47,11 @@ TEST_P(OwnPnmReader, ReadsAsLibnetpbmDoes)
     const PnmCase &c = GetParam();
     for (const ToneRule &tone : {ToneRule{}, ToneRule{false, 30}, ToneRule{true, 50}}) {
         SCOPED_TRACE(tone.dither ? "dither" : "threshold " + std::to_string(tone.percent));
-        const Reading netpbm = readWith(openPnmSource, c.content, tone);
-        const Reading own = readWith(openOwnPnmSource, c.content, tone);
-        const Outcome outcome = !netpbm.opened                    ? Outcome::HeaderRefused
-                                : netpbm.sizeRefused              ? Outcome::SizeRefused
-                                : netpbm.rowsRead < netpbm.height ? Outcome::RowsRefused
-                                                                  : Outcome::Reads;
-        ASSERT_EQ(static_cast<int>(outcome), static_cast<int>(c.outcome))
+        const Reading netpbm = readWith(under(openPnmSource, tone), kName, c.content);
+        const Reading own = readWith(under(openOwnPnmSource, tone), kName, c.content);
+        ASSERT_EQ(static_cast<int>(outcomeOf(netpbm)), static_cast<int>(c.outcome))
             << "libnetpbm: " << netpbm.failure.words << "; the case no longer shows what it was made for";
-        EXPECT_EQ(own.opened, netpbm.opened) << own.failure.words;
-        EXPECT_EQ(own.width, netpbm.width);
-        EXPECT_EQ(own.height, netpbm.height);
-        EXPECT_EQ(own.leastBytes, netpbm.leastBytes);
-        EXPECT_EQ(own.sizeRefused, netpbm.sizeRefused);
-        EXPECT_EQ(own.rowsRead, netpbm.rowsRead) << own.failure.words;
-        EXPECT_EQ(own.rows, netpbm.rows);
-        if (outcome == Outcome::HeaderRefused || outcome == Outcome::RowsRefused) {
-            EXPECT_EQ(own.failure.file, kName);
-            EXPECT_EQ(own.failure.status, netpbm.failure.status);
-            EXPECT_EQ(own.failure.words.substr(0, 19), netpbm.failure.words.substr(0, 19))
-                << own.failure.words;
-            EXPECT_EQ(own.failure.words.find('\n'), std::string::npos) << own.failure.words;
-        }
+        expectSameReading(own, netpbm, kName);
     }
 }
 
