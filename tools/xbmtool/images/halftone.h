@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "images/luminance.h"
+
 struct ToneRule {
     // Threshold: black when the luminance is below percent (0 to 100) of
     // white, taken at the scale of 16-bit samples and rounded up to a whole
@@ -23,23 +25,16 @@ struct ToneRule {
     int percent = 50;
 };
 
-// The largest white a reader may give: PNG's luma of 16-bit samples
-// composited by 16-bit alpha (1000 * 65535 * 65535). Values at this scale
-// times 2 * 65535 still fit in 64 bits.
-constexpr uint64_t kLargestWhite = 1000ull * 65535 * 65535;
-
 // The levels dithering works at: 0 black to kLevelWhite.
 constexpr uint32_t kLevelWhite = 65535;
 
 class Halftoner {
   public:
-    // white is 1 to kLargestWhite; width is the image's.
+    // white is 1 to kCompositeWhite (luminance.h), the largest a reader
+    // gives, at which values times 2 * 65535 still fit in 64 bits; width is
+    // the image's.
     Halftoner(const ToneRule &rule, int64_t width, uint64_t white);
 
-    bool dithers() const
-    {
-        return rule_.dither;
-    }
     // The threshold's decision for one pixel.
     bool black(uint64_t luminance) const;
     // The luminance at dithering's levels, rounded to the nearest (a half up).
