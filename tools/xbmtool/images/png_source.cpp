@@ -208,8 +208,9 @@ class PngSource : public GreySource {
         case PNG_COLOR_TYPE_GRAY: {
             if (depth_ <= 8)
                 return indexLuminance_[sample(first)];
+            // 16-bit grey is opaque but for its key: its composite is itself.
             const uint32_t v = sample(first);
-            return compositeLuminance(v, v, v, hasTransparent_ && v == transparent_.gray ? 0 : kFull);
+            return hasTransparent_ && v == transparent_.gray ? kCompositeWhite : kWeightSum * kFullSample * v;
         }
         case PNG_COLOR_TYPE_GRAY_ALPHA: {
             const uint32_t v = toFull(sample(first));
@@ -219,7 +220,10 @@ class PngSource : public GreySource {
             const uint32_t r = sample(first), g = sample(first + 1), b = sample(first + 2);
             const bool clear =
                 hasTransparent_ && r == transparent_.red && g == transparent_.green && b == transparent_.blue;
-            return compositeLuminance(toFull(r), toFull(g), toFull(b), clear ? 0 : kFull);
+            // Opaque: each channel's composite is the channel itself.
+            return clear ? kCompositeWhite
+                         : kFullSample *
+                               (kRedWeight * toFull(r) + kGreenWeight * toFull(g) + kBlueWeight * toFull(b));
         }
         default: // PNG_COLOR_TYPE_RGB_ALPHA
             return compositeLuminance(toFull(sample(first)), toFull(sample(first + 1)),
