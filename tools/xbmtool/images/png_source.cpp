@@ -135,8 +135,24 @@ class PngSource : public GreySource {
     {
         if (!readRowGuarded(&state_, samples_.data()))
             return fail(failure);
-        for (int64_t x = 0; x < width_; ++x)
-            luminance[x] = pixelLuminance(static_cast<uint32_t>(x));
+        const uint32_t width = static_cast<uint32_t>(width_);
+        // The common kinds with the pixel's kind decided once a row.
+        if (depth_ == 8 && (colourType_ == PNG_COLOR_TYPE_GRAY || colourType_ == PNG_COLOR_TYPE_PALETTE)) {
+            for (uint32_t x = 0; x < width; ++x)
+                luminance[x] = indexLuminance_[samples_[x]];
+        } else if (depth_ == 16 && colourType_ == PNG_COLOR_TYPE_GRAY && !hasTransparent_) {
+            for (uint32_t x = 0; x < width; ++x)
+                luminance[x] = kWeightSum * kFullSample * sample(x);
+        } else if (colourType_ == PNG_COLOR_TYPE_RGB && !hasTransparent_) {
+            // 8 bits widen to 16 as v * 257.
+            const uint64_t scale = kFullSample * (depth_ == 16 ? 1 : 257);
+            for (uint32_t x = 0; x < width; ++x)
+                luminance[x] = scale * (kRedWeight * sample(3 * x) + kGreenWeight * sample(3 * x + 1) +
+                                        kBlueWeight * sample(3 * x + 2));
+        } else {
+            for (uint32_t x = 0; x < width; ++x)
+                luminance[x] = pixelLuminance(x);
+        }
         return true;
     }
 
