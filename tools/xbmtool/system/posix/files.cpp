@@ -70,3 +70,14 @@ int64_t descriptorPosition(int fd)
 {
     return static_cast<int64_t>(lseek(fd, 0, SEEK_CUR));
 }
+
+bool setDescriptorPosition(int fd, int64_t position)
+{
+    const off_t at = static_cast<off_t>(position);
+    return at == position && lseek(fd, at, SEEK_SET) == at;
+}
+
+FILE *streamOfDescriptor(int fd, const char *mode)
+{
+    return fdopen(fd, mode);
+}

@@ -84,3 +84,13 @@ int64_t descriptorPosition(int fd)
         return -1;
     return _lseeki64(fd, 0, SEEK_CUR);
 }
+
+bool setDescriptorPosition(int fd, int64_t position)
+{
+    return _lseeki64(fd, position, SEEK_SET) == position;
+}
+
+FILE *streamOfDescriptor(int fd, const char *mode)
+{
+    return _fdopen(fd, mode);
+}
