@@ -96,7 +96,7 @@ class OutputTarget {
     Way way_ = Way::Into;
     Descriptor target_;    // OUT as opened, or standard output's duplicate
     bool existed_ = false; // OUT is a regular file that the output replaces
-    OutFile file_;
+    OutFile file_;         // what the system found of it
     Descriptor besideFolder_;  // Replace: the folder of the file to replace
     std::string entryName_;    // and its entry there
     Descriptor scratchFolder_; // $TMPDIR
