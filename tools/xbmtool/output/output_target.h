@@ -94,9 +94,9 @@ class OutputTarget {
     std::string out_;
     std::string name_;
     Way way_ = Way::Into;
-    Descriptor target_;    // OUT as opened, or standard output's duplicate
-    bool existed_ = false; // OUT is a regular file that the output replaces
-    OutFile file_;         // what the system found of it
+    Descriptor target_;        // OUT as opened, or standard output's duplicate
+    bool existed_ = false;     // OUT is a regular file that the output replaces
+    OutFile file_;             // what the system found of it
     Descriptor besideFolder_;  // Replace: the folder of the file to replace
     std::string entryName_;    // and its entry there
     Descriptor scratchFolder_; // $TMPDIR

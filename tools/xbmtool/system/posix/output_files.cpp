@@ -116,8 +116,8 @@ bool truncateFile(int fd)
     return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
 }
 
-bool replaceEntry(int fromFolder, const std::string &fromName, int toFolder, const std::string &toName,
-                  bool, CallError &error)
+bool replaceEntry(int fromFolder, const std::string &fromName, int toFolder, const std::string &toName, bool,
+                  CallError &error)
 {
     if (renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0)
         return true;
