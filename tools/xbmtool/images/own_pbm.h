@@ -15,7 +15,8 @@
 //   - plain rows are '0' and '1' between any such blanks; raw rows are
 //     packed bytes, their padding bits cleared here;
 //   - nothing after the last row is read.
-// The writer gives libnetpbm's raw PBM: "P4\nW H\n" and the packed rows.
+// The writer gives libnetpbm's raw PBM: "P4\nW H\n" and the packed rows;
+// needing nothing of libnetpbm, it is every system's PBM writer.
 #ifndef XBMTOOL_OWN_PBM_H
 #define XBMTOOL_OWN_PBM_H
 
