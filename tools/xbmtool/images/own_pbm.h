@@ -24,7 +24,8 @@
 //     a byte (so a file may not end right after its last digit);
 //   - raw samples are one byte, or two most significant first for a maxval
 //     above 255, none above the maxval.
-// The writer gives libnetpbm's raw PBM: "P4\nW H\n" and the packed rows.
+// The writer gives libnetpbm's raw PBM: "P4\nW H\n" and the packed rows;
+// needing nothing of libnetpbm, it is every system's PBM writer.
 #ifndef XBMTOOL_OWN_PBM_H
 #define XBMTOOL_OWN_PBM_H
 
