@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"HotSpotFirstFixture", badFixture("hot_spot_first.xbm"), "info",
                     "the file ends at line 5 before any line declares the array img_x_bits, named after the "
                     "first #define, on line 1" +
-                        kLenientHint + kLenientHint + kBadContent},
+                        kLenientHint + kBadContent},
         MessageCase{"NoBrace", "#define d_width 8\n#define d_height 1\n\nstatic char d_bits[] =\n\n", "info",
                     "the file ends at line 5 before the '{' that opens the data array declared at line 4" +
                         kBadContent},

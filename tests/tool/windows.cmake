@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # xbmtool.exe end to end under Wine: the tests whose fixtures the Windows
-# build can make, with a runner over CreateProcessW, and the Windows rules
+# build can make (hot spots and --lenient among them, on XBM and plain PBM), with a runner over CreateProcessW, and the Windows rules
 # for OUT, standard streams, names and Ctrl-C.
 #
 # Not built for Windows, and why:
@@ -25,6 +25,8 @@ add_executable(xbmtool_tests
   info_and_errors_test.cpp
   info_format_test.cpp
   diagnosis_test.cpp
+  hot_spot_test.cpp
+  lenient_test.cpp
   windows_rules_test.cpp)
 target_link_libraries(xbmtool_tests PRIVATE scratchfolder GTest::gtest)
 target_link_options(xbmtool_tests PRIVATE -static)
