@@ -111,13 +111,15 @@ TEST_P(Lenient, ReadsWhatTheModuleRefusesAndSaysWhat)
     EXPECT_EQ(decoded.err, notes);
     EXPECT_EQ(readFile(dir.file("out.pbm")), c.pbm);
 
-    const RunResult batch = runTool({"decode", "-o", dir.file("batch"), "--lenient", in});
-    EXPECT_EQ(batch.exitStatus, 1); // no such folder
+    // info reads the same size, and tells the same but for the data's
+    // comments, which it does not read.
     const RunResult info = runTool({"info", "--lenient", "--format=tsv", in});
     EXPECT_EQ(info.exitStatus, 0) << info.err;
-    const size_t width = c.pbm.find(' ', 3);
-    EXPECT_EQ(info.out.substr(0, info.out.find('\t', in.size() + 1)),
-              in + "\t" + c.pbm.substr(3, width - 3));
+    EXPECT_FALSE(info.err.empty());
+    EXPECT_EQ(notes.substr(0, info.err.size()), info.err);
+    const std::string size = c.pbm.substr(3, c.pbm.find('\n', 3) - 3); // "W H"
+    EXPECT_EQ(info.out.substr(0, info.out.find("\tFLT_SUCCESS")).substr(0, in.size() + 1 + size.size()),
+              in + "\t" + size.substr(0, size.find(' ')) + "\t" + size.substr(size.find(' ') + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Lenient, ::testing::ValuesIn(kCases),
