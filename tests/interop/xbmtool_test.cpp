@@ -184,7 +184,7 @@ TEST_P(LenientAgainstXbmtopbm, DecodesTheSamePixels)
     EXPECT_TRUE(pbm == reference.output) << "xbmtopbm wrote " << reference.output.size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LenientAgainstXbmtopbm, ::testing::ValuesIn(kLenientCases),
+INSTANTIATE_TEST_SUITE_P(Xbmtool, LenientAgainstXbmtopbm, ::testing::ValuesIn(kLenientCases),
                          [](const ::testing::TestParamInfo<LenientCase> &info) {
                              return std::string(info.param.label);
                          });
