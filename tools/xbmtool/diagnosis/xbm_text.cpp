@@ -78,19 +78,19 @@ struct Reading {
     uint64_t notedUpTo = 0; // comment bytes ahead of this are noted
 };
 
-// The bytes a line consumed that were read as '?', each noted once.
-void noteMended(Reading &reading, uint64_t start, const bool *mended, size_t consumed)
+// The bytes a line looked at that were read as '?', each noted once.
+void noteMended(Reading &reading, uint64_t start, const bool *mended, size_t examined)
 {
     LenientFinds &finds = reading.scan.lenient;
-    for (size_t i = 0; i < consumed; ++i) {
+    for (size_t i = 0; i < examined; ++i) {
         if (!mended[i] || start + i < reading.notedUpTo)
             continue;
         if (finds.commentBytes.size() < kNotedCommentBytes)
             finds.commentBytes.push_back(start + i);
         ++finds.commentByteCount;
     }
-    if (start + consumed > reading.notedUpTo)
-        reading.notedUpTo = start + consumed;
+    if (start + examined > reading.notedUpTo)
+        reading.notedUpTo = start + examined;
 }
 
 bool stopAt(XbmTextScan &scan, TextStop stop, int32_t status, uint64_t offset = 0)
@@ -176,8 +176,10 @@ bool readLine(Reading &reading, uint64_t start, Line &line)
     line.next = start + consumed;
     if (line.next > kLastPosition)
         return stopAt(scan, TextStop::TooFar, FLT_ERR_SEEK);
+    // Without a line end the module looked at every byte read, also those
+    // after the comma it cut at.
     if (reading.comments != nullptr)
-        noteMended(reading, start, mended, consumed);
+        noteMended(reading, start, mended, line.endsAtLineEnd ? consumed : got);
     return true;
 }
 
