@@ -103,6 +103,10 @@ HotSpot readHotSpot(FILE *file, uint64_t arrayOffset)
 
 HotSpot hotSpotOf(const std::string &path)
 {
+    // A stream the module has read has nothing more to give.
+    FileLook look;
+    if (!lookAtPath(path.c_str(), look) || !look.regular)
+        return HotSpot{};
     const std::unique_ptr<FILE, int (*)(FILE *)> file(openStreamForReading(path.c_str()), std::fclose);
     if (file == nullptr)
         return HotSpot{};

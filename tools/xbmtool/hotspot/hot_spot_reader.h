@@ -27,8 +27,8 @@ struct HotSpot {
 // the array's declaration) define.
 HotSpot readHotSpot(FILE *file, uint64_t arrayOffset);
 
-// The hot spot of the XBM file at path, the array being the one that the
-// module's rules find; none when they find none.
+// The hot spot of the regular XBM file at path, the array being the one
+// that the module's rules find; none when they find none.
 HotSpot hotSpotOf(const std::string &path);
 
 #endif

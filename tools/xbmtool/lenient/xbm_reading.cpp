@@ -59,7 +59,8 @@ bool XbmReading::describe(const FilterModule &module, const std::string &path, c
 {
     path_ = path;
     const InputLook *described = &look;
-    if (lenient && look.seen && !look.folder) {
+    // A stream (a FIFO named as FILE) is not read twice.
+    if (lenient && look.regularBytes >= 0) {
         const std::unique_ptr<FILE, int (*)(FILE *)> file(openStreamForReading(path.c_str()), std::fclose);
         const XbmTextScan scan =
             file != nullptr ? scanXbmText(file.get(), rows, true) : XbmTextScan{};
