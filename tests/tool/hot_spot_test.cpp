@@ -37,7 +37,8 @@ TEST_P(HotSpotRead, AsLibX11ReadsIt)
     writeFile(in, c.content);
     const RunResult text = runTool({"info", in});
     EXPECT_EQ(text.exitStatus, 0) << text.err;
-    EXPECT_EQ(text.out, in + ": XBM image, 10 x 3 pixels, 1 bit per pixel, 12 bytes uncompressed" + c.text + "\n");
+    EXPECT_EQ(text.out,
+              in + ": XBM image, 10 x 3 pixels, 1 bit per pixel, 12 bytes uncompressed" + c.text + "\n");
     const RunResult tsv = runTool({"info", "--format=tsv", in});
     EXPECT_EQ(tsv.out, in + "\t10\t3\t8\tFLT_SUCCESS\t" + c.tsv + "\n");
     EXPECT_EQ(text.err + tsv.err, "");
@@ -45,22 +46,21 @@ TEST_P(HotSpotRead, AsLibX11ReadsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Defines, HotSpotRead,
-    ::testing::Values(SpotCase{"None", cursor(""), "", "\t"},
-                      SpotCase{"Both", cursor("#define c_x_hot 7\n#define c_y_hot 1\n"), ", hot spot 7,1", "7\t1"},
-                      // -1,-1 alone means none: one coordinate is still told.
-                      SpotCase{"XOnly", cursor("#define c_x_hot 3\n"), ", hot spot 3,-1", "3\t-1"},
-                      SpotCase{"LaterWins", cursor("#define c_x_hot 1\n#define c_y_hot 1\n#define c_x_hot 2\n"),
-                               ", hot spot 2,1", "2\t1"},
-                      // Any prefix, none even, and the hot spot need not lie in the image.
-                      SpotCase{"NoPrefix", cursor("#define x_hot 40\n#define y_hot 50\n"), ", hot spot 40,50",
-                               "40\t50"},
-                      // scanf's %d: decimal digits only, so 0x10 is 0.
-                      SpotCase{"HexIsZero", cursor("#define c_x_hot 0x10\n#define c_y_hot 2\n"),
-                               ", hot spot 0,2", "0\t2"},
-                      // "#define" must open the line; the suffix is case-sensitive.
-                      SpotCase{"Indented", cursor("  #define c_x_hot 3\n#define c_Y_HOT 1\n"), "", "\t"},
-                      // Only the defines ahead of the array count.
-                      SpotCase{"AfterTheArray", cursor("") + "#define c_x_hot 1\n#define c_y_hot 1\n", "", "\t"}),
+    ::testing::Values(
+        SpotCase{"None", cursor(""), "", "\t"},
+        SpotCase{"Both", cursor("#define c_x_hot 7\n#define c_y_hot 1\n"), ", hot spot 7,1", "7\t1"},
+        // -1,-1 alone means none: one coordinate is still told.
+        SpotCase{"XOnly", cursor("#define c_x_hot 3\n"), ", hot spot 3,-1", "3\t-1"},
+        SpotCase{"LaterWins", cursor("#define c_x_hot 1\n#define c_y_hot 1\n#define c_x_hot 2\n"),
+                 ", hot spot 2,1", "2\t1"},
+        // Any prefix, none even, and the hot spot need not lie in the image.
+        SpotCase{"NoPrefix", cursor("#define x_hot 40\n#define y_hot 50\n"), ", hot spot 40,50", "40\t50"},
+        // scanf's %d: decimal digits only, so 0x10 is 0.
+        SpotCase{"HexIsZero", cursor("#define c_x_hot 0x10\n#define c_y_hot 2\n"), ", hot spot 0,2", "0\t2"},
+        // "#define" must open the line; the suffix is case-sensitive.
+        SpotCase{"Indented", cursor("  #define c_x_hot 3\n#define c_Y_HOT 1\n"), "", "\t"},
+        // Only the defines ahead of the array count.
+        SpotCase{"AfterTheArray", cursor("") + "#define c_x_hot 1\n#define c_y_hot 1\n", "", "\t"}),
     [](const ::testing::TestParamInfo<SpotCase> &info) { return std::string(info.param.label); });
 
 TEST(HotSpotShow, NamesItAndAsciiMarksItsPixel)
@@ -84,8 +84,8 @@ std::string withHotSpot(const std::string &name, int x, int y)
 {
     std::string text = savedTenByThree(name);
     const size_t afterHeight = text.find('\n', text.find('\n') + 1) + 1;
-    text.insert(afterHeight, "#define " + name + "_x_hot " + std::to_string(x) + "\n#define " + name + "_y_hot " +
-                                 std::to_string(y) + "\n");
+    text.insert(afterHeight, "#define " + name + "_x_hot " + std::to_string(x) + "\n#define " + name +
+                                 "_y_hot " + std::to_string(y) + "\n");
     return text;
 }
 
@@ -123,7 +123,8 @@ TEST(HotSpotEncode, OutsideTheImageIsRefusedAndNoOutIsMade)
         EXPECT_EQ(r.err, "xbmtool: " + dir.file("in.pbm") + ": the hot spot " + spot +
                              " lies outside its 10 x 3 pixels (FLT_ERR_NOT_THIS_FORMAT, -9)\n");
         EXPECT_FALSE(fileExists(dir.file("out.xbm")));
-        const RunResult kept = runTool({"encode", "--hot-spot", spot, dir.file("in.pbm"), dir.file("kept.xbm")});
+        const RunResult kept =
+            runTool({"encode", "--hot-spot", spot, dir.file("in.pbm"), dir.file("kept.xbm")});
         EXPECT_EQ(kept.exitStatus, 1);
         EXPECT_EQ(readFile(dir.file("kept.xbm")), "old");
     }

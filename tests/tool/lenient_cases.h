@@ -33,8 +33,8 @@ inline std::string arrayNote(int line, const std::string &array, const std::stri
 
 inline std::string missingArray(int endLine, const std::string &name)
 {
-    return "the file ends at line " + std::to_string(endLine) + " before any line declares the array " + name +
-           "_bits, named after the first #define, on line ";
+    return "the file ends at line " + std::to_string(endLine) + " before any line declares the array " +
+           name + "_bits, named after the first #define, on line ";
 }
 
 inline const LenientCase kLenientCases[] = {

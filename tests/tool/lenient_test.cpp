@@ -59,7 +59,8 @@ TEST(LenientInfo, GivesTheLineAndTheHotSpotOfTheMendedText)
     const std::string note = "xbmtool: " + in + ": " + arrayNote(5, "cadre0_bits", "rond_width") + "\n";
     RunResult r = runTool({"info", "--lenient", in});
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.out, in + ": XBM image, 10 x 3 pixels, 1 bit per pixel, 12 bytes uncompressed, hot spot 4,2\n");
+    EXPECT_EQ(r.out,
+              in + ": XBM image, 10 x 3 pixels, 1 bit per pixel, 12 bytes uncompressed, hot spot 4,2\n");
     EXPECT_EQ(r.err, note);
     r = runTool({"info", "--format=tsv", "--lenient", in});
     EXPECT_EQ(r.out, in + "\t10\t3\t8\tFLT_SUCCESS\t4\t2\n");
@@ -79,8 +80,9 @@ TEST(LenientReading, WhatTheModuleReadsGivesTheSameBytes)
     const std::string in = dir.file("in.xbm");
     // A comment the module reads, and an array of another name after the
     // one it reads, which xbmtopbm would have taken.
-    writeFile(in, "/* plain */\n#define t_width 10\n#define t_height 3\nstatic char other_bits[] = { 0xff };\n" +
-                      kTenByThree.substr(kTenByThree.find("static")));
+    writeFile(in,
+              "/* plain */\n#define t_width 10\n#define t_height 3\nstatic char other_bits[] = { 0xff };\n" +
+                  kTenByThree.substr(kTenByThree.find("static")));
     for (const char *flag : {"--lenient", "--to=pbm"}) {
         const RunResult r = runTool({"decode", flag, in, dir.file(std::string(flag).substr(2, 3) + ".pbm")});
         EXPECT_EQ(r.exitStatus, 0) << r.err;
@@ -96,8 +98,8 @@ TEST(LenientReading, WhatItCannotLetPassStaysRefusedWithoutAHint)
     const std::string in = dir.file("in.xbm");
     // Outside a comment, a byte outside printable ASCII stays refused.
     writeFile(in, "#define b_width 8\n#define b_height 1\nstatic char c_bits[] = { 0x01 }; \xc3\xa9\n");
-    const std::string refusal =
-        ": line 3, column 34: byte 0xC3 is not printable ASCII; XBM text is ASCII (FLT_ERR_BAD_CONTENT, -37)\n";
+    const std::string refusal = ": line 3, column 34: byte 0xC3 is not printable ASCII; XBM text is ASCII "
+                                "(FLT_ERR_BAD_CONTENT, -37)\n";
     for (const bool lenient : {false, true}) {
         std::vector<std::string> args = {"info", in};
         if (lenient)

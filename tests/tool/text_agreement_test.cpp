@@ -350,7 +350,8 @@ TEST(TextAgreement, LenientReadingIsTheModulesReadingOfTheMendedText)
         const std::string handed = mendedText(text, mended);
         if (mended) {
             const Outcome original = moduleOutcome(text);
-            ASSERT_FALSE(original.infoStatus == FLT_SUCCESS && (!original.loaded || original.loadStatus == FLT_SUCCESS))
+            ASSERT_FALSE(original.infoStatus == FLT_SUCCESS &&
+                         (!original.loaded || original.loadStatus == FLT_SUCCESS))
                 << "mended what the module reads: " << printable(text);
         }
         const Outcome module = moduleOutcome(handed);
@@ -360,8 +361,8 @@ TEST(TextAgreement, LenientReadingIsTheModulesReadingOfTheMendedText)
         ASSERT_EQ(tool.height, module.height) << printable(text);
         ASSERT_EQ(tool.elementBits, module.elementBits) << printable(text);
         ASSERT_EQ(tool.loadStatus, module.loadStatus) << printable(text);
-        mendedAndRead += mended && module.infoStatus == FLT_SUCCESS && module.loaded &&
-                         module.loadStatus == FLT_SUCCESS;
+        mendedAndRead +=
+            mended && module.infoStatus == FLT_SUCCESS && module.loaded && module.loadStatus == FLT_SUCCESS;
     }
     EXPECT_GT(mendedAndRead, 50);
 }

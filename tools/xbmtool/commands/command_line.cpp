@@ -116,7 +116,8 @@ bool parseHotSpot(const std::string &text, int32_t &x, int32_t &y)
         }
         return true;
     };
-    return comma != std::string::npos && number(text.substr(0, comma), x) && number(text.substr(comma + 1), y);
+    return comma != std::string::npos && number(text.substr(0, comma), x) &&
+           number(text.substr(comma + 1), y);
 }
 
 bool checkCommand(const CommandLine &line, std::string &usageError)

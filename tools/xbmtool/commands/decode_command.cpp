@@ -40,7 +40,8 @@ bool decodeFile(const FilterModule &module, const std::string &in, const std::st
     if (!reading.describe(module, input.path(), input.look(), input.name(), lenient, true, facts, failure))
         return false;
     auto sink = makeSink(target, stream, output.name());
-    return loadRowsInto(module, reading.path(), input.name(), facts, *sink, failure) && output.commit(failure);
+    return loadRowsInto(module, reading.path(), input.name(), facts, *sink, failure) &&
+           output.commit(failure);
 }
 
 bool decodeTargetFor(const std::string &to, const std::string &out, DecodeTarget &target)

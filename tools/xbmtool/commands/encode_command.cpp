@@ -127,10 +127,11 @@ bool checkHotSpot(const std::string &in, int32_t x, int32_t y, const ImageSource
 {
     if (x < source.width() && y < source.height())
         return true;
-    failure = Failure{in,
-                      "the hot spot " + std::to_string(x) + "," + std::to_string(y) + " lies outside its " +
-                          std::to_string(source.width()) + " x " + std::to_string(source.height()) + " pixels",
-                      FLT_ERR_NOT_THIS_FORMAT};
+    failure =
+        Failure{in,
+                "the hot spot " + std::to_string(x) + "," + std::to_string(y) + " lies outside its " +
+                    std::to_string(source.width()) + " x " + std::to_string(source.height()) + " pixels",
+                FLT_ERR_NOT_THIS_FORMAT};
     return false;
 }
 

@@ -406,8 +406,12 @@ bool readHeader(Reading &reading, uint64_t &dataOffset)
     for (;;) {
         OtherArray here;
         if (reading.comments != nullptr && !other.seen) {
-            here = OtherArray{true, at, reading.comments->stateAt(at), scan.lenient.commentBytes.size(),
-                              scan.lenient.commentByteCount, reading.notedUpTo};
+            here = OtherArray{true,
+                              at,
+                              reading.comments->stateAt(at),
+                              scan.lenient.commentBytes.size(),
+                              scan.lenient.commentByteCount,
+                              reading.notedUpTo};
         }
         if (!readLine(reading, at, line)) {
             if (other.seen && scan.stop == TextStop::EndOfFile)
@@ -427,7 +431,8 @@ bool readHeader(Reading &reading, uint64_t &dataOffset)
             return readDeclaration(reading, line, declared, at, dataOffset);
         size_t nameStart = 0;
         size_t nameLength = 0;
-        if (here.seen && scan.width.seen && scan.height.seen && declaresArray(line.text, nameStart, nameLength))
+        if (here.seen && scan.width.seen && scan.height.seen &&
+            declaresArray(line.text, nameStart, nameLength))
             other = here;
     }
 }

@@ -58,8 +58,8 @@ bool copyAll(int from, int to, const std::string &outName, Failure &failure)
 
 } // namespace
 
-bool addHotSpotLines(int folderFd, const std::string &fileName, int32_t x, int32_t y, const std::string &outName,
-                     Failure &failure)
+bool addHotSpotLines(int folderFd, const std::string &fileName, int32_t x, int32_t y,
+                     const std::string &outName, Failure &failure)
 {
     Descriptor saved(openForReading(fileName.c_str()));
     if (!saved.valid()) {
@@ -70,7 +70,8 @@ bool addHotSpotLines(int folderFd, const std::string &fileName, int32_t x, int32
     Descriptor mended;
     int error = 0;
     if (!entry.makeFile(folderFd, mended, error)) {
-        failure = systemFailure(outName, "cannot create a temporary file for the hot spot", error, FLT_ERR_OPEN);
+        failure =
+            systemFailure(outName, "cannot create a temporary file for the hot spot", error, FLT_ERR_OPEN);
         return false;
     }
     unsigned char buffer[kCopyBuffer];
@@ -100,7 +101,8 @@ bool addHotSpotLines(int folderFd, const std::string &fileName, int32_t x, int32
             header += "#define " + name + "_x_hot " + std::to_string(x) + "\n#define " + name + "_y_hot " +
                       std::to_string(y) + "\n";
             inserted = true;
-            if (!writeAll(mended.get(), reinterpret_cast<const unsigned char *>(header.data()), header.size())) {
+            if (!writeAll(mended.get(), reinterpret_cast<const unsigned char *>(header.data()),
+                          header.size())) {
                 failure = systemFailure(outName, "cannot write the output", errno, FLT_ERR_WRITE);
                 return false;
             }

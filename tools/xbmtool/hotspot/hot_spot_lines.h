@@ -16,7 +16,7 @@
 // it, which is then copied back over it, so that the file keeps what the
 // module gave it (its permissions), in pieces of a fixed size. outName is
 // the output's name in failures.
-bool addHotSpotLines(int folderFd, const std::string &fileName, int32_t x, int32_t y, const std::string &outName,
-                     Failure &failure);
+bool addHotSpotLines(int folderFd, const std::string &fileName, int32_t x, int32_t y,
+                     const std::string &outName, Failure &failure);
 
 #endif

@@ -62,8 +62,7 @@ bool XbmReading::describe(const FilterModule &module, const std::string &path, c
     // A stream (a FIFO named as FILE) is not read twice.
     if (lenient && look.regularBytes >= 0) {
         const std::unique_ptr<FILE, int (*)(FILE *)> file(openStreamForReading(path.c_str()), std::fclose);
-        const XbmTextScan scan =
-            file != nullptr ? scanXbmText(file.get(), rows, true) : XbmTextScan{};
+        const XbmTextScan scan = file != nullptr ? scanXbmText(file.get(), rows, true) : XbmTextScan{};
         if (scan.lenient.any()) {
             tellWhatWasLetPass(file.get(), scan, name);
             MendedText mended(scan);
