@@ -6,7 +6,9 @@
 // all the decoding. Each thing let pass is told first on standard error,
 // one line apiece: "xbmtool: FILE: line 3: ...; read anyway". A file in
 // which the lenient reading finds nothing to let pass is handed over as it
-// is, so that what the module reads gives the same bytes either way.
+// is, so that what the module reads gives the same bytes either way. The
+// tool's reading is one more pass over the file (its data too for decode
+// and show), taken with --lenient only.
 #ifndef XBMTOOL_XBM_READING_H
 #define XBMTOOL_XBM_READING_H
 
