@@ -68,7 +68,7 @@ _xbmtool()
             COMPREPLY=($(compgen -W "pbm png" -- "$cur"))
             return
             ;;
-        --name | --threshold)
+        --name | --threshold | --hot-spot)
             return
             ;;
     esac
@@ -80,7 +80,7 @@ _xbmtool()
         if [[ -z $optionsEnded ]]; then
             case $word in
                 --) optionsEnded=1; continue ;;
-                --module | --format | --to | --name | --threshold) ((i++)); continue ;;
+                --module | --format | --to | --name | --threshold | --hot-spot) ((i++)); continue ;;
                 -o) batch=1; ((i++)); continue ;;
                 --module=* | --format=* | --threshold=* | =) continue ;;
                 -?*) continue ;;
@@ -98,10 +98,10 @@ _xbmtool()
     if [[ -z $optionsEnded && $cur == -* ]]; then
         local options="--module --help --version"
         case $command in
-            info) options+=" --format=tsv" ;;
-            show) options+=" --ascii" ;;
-            decode) options+=" --to -o" ;;
-            encode) options+=" --invert --threshold --dither --name -o" ;;
+            info) options+=" --format=tsv --lenient" ;;
+            show) options+=" --ascii --lenient" ;;
+            decode) options+=" --to -o --lenient" ;;
+            encode) options+=" --invert --threshold --dither --name -o --hot-spot" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

@@ -11,6 +11,8 @@ namespace {
 
 const std::string kBadContent = " (FLT_ERR_BAD_CONTENT, -37)";
 const std::string kNotThisFormat = " (FLT_ERR_NOT_THIS_FORMAT, -9)";
+// What a refusal that --lenient lets pass ends with.
+const std::string kLenientHint = "; --lenient reads it as netpbm's xbmtopbm does";
 
 // A file of tests/data/bad, read when the table is built.
 std::string badFixture(const char *name)
@@ -70,9 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "#define d_width 8\n#define d_height 1\n/* made for Andr\xc3\xa9 */\n"
                     "static char d_bits[] = { 0x01 };\n",
                     "info",
-                    "line 3, column 17: byte 0xC3 is not printable ASCII; XBM text is ASCII" + kBadContent},
+                    "line 3, column 17: byte 0xC3 is not printable ASCII; XBM text is ASCII" + kLenientHint +
+                        kBadContent},
         MessageCase{"Latin1Fixture", badFixture("latin1_comment.xbm"), "info",
-                    "line 1, column 7: byte 0xE9 is not printable ASCII; XBM text is ASCII" + kBadContent},
+                    "line 1, column 7: byte 0xE9 is not printable ASCII; XBM text is ASCII" + kLenientHint +
+                        kBadContent},
         MessageCase{"FormFeedFixture", badFixture("control_byte.xbm"), "decode",
                     "line 2, column 19: byte 0x0C is not printable ASCII; XBM text is ASCII" + kBadContent},
         MessageCase{"NulAtLineStart", bytes("#define d_width 8\n\0#define d_height 1\n"), "info",
@@ -178,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"HotSpotFirstFixture", badFixture("hot_spot_first.xbm"), "info",
                     "the file ends at line 5 before any line declares the array img_x_bits, named after the "
                     "first #define, on line 1" +
-                        kBadContent},
+                        kLenientHint + kBadContent},
         MessageCase{"NoBrace", "#define d_width 8\n#define d_height 1\n\nstatic char d_bits[] =\n\n", "info",
                     "the file ends at line 5 before the '{' that opens the data array declared at line 4" +
                         kBadContent},

@@ -1,11 +1,14 @@
 # SPDX-License-Identifier: MIT
-# Checks that xbmtool's folders include only downward: commands/ above
-# diagnosis/, output/ and images/, which sit side by side above system/ and
-# its per-system folders. failure.h, at the top of the tree, is below them
+# Checks that xbmtool's folders include only downward: commands/, with
+# hotspot/ and lenient/ beside it (the readings that info, decode, show and
+# encode add to the module's), above diagnosis/, output/ and images/,
+# which sit side by side above system/ and its per-system folders. failure.h, at the top of the tree, is below them
 # all. An interface that the system layer implements belongs to it, so an
 # arrow up is a header in the wrong folder. TOOL_DIR is tools/xbmtool.
 cmake_minimum_required(VERSION 3.25)
 set(layer_commands 3)
+set(layer_hotspot 3)
+set(layer_lenient 3)
 set(layer_diagnosis 2)
 set(layer_output 2)
 set(layer_images 2)

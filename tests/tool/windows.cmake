@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # xbmtool.exe end to end under Wine: the tests whose fixtures the Windows
-# build can make (PGM and PPM for encode's tone rules among them), with a
-# runner over CreateProcessW, and the Windows rules for OUT, standard
-# streams, names and Ctrl-C.
+# build can make (PGM and PPM for encode's tone rules, hot spots and
+# --lenient among them), with a runner over CreateProcessW, and the
+# Windows rules for OUT, standard streams, names and Ctrl-C.
 #
 # Not built for Windows, and why:
 # - decode, encode, batch, output-rules, input-rules and pipes tests: their
@@ -28,6 +28,8 @@ add_executable(xbmtool_tests
   diagnosis_test.cpp
   grey_pictures.cpp
   greyscale_test.cpp
+  hot_spot_test.cpp
+  lenient_test.cpp
   windows_rules_test.cpp)
 target_link_libraries(xbmtool_tests PRIVATE scratchfolder GTest::gtest)
 target_link_options(xbmtool_tests PRIVATE -static)

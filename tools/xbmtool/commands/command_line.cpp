@@ -62,6 +62,8 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
             line.dither = true;
         } else if (argument == "--ascii") {
             line.ascii = true;
+        } else if (argument == "--lenient") {
+            line.lenient = true;
         } else if (argument == "-o") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 usageError = "-o needs a folder";
@@ -89,6 +91,11 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
                 usageError = "--threshold needs a percent, 0 to 100";
                 return false;
             }
+        } else if (takeValue(argument, "--hot-spot", i, argc, argv, line.hotSpot)) {
+            if (line.hotSpot.empty()) {
+                usageError = "--hot-spot needs X,Y";
+                return false;
+            }
         } else if (takeValue(argument, "--name", i, argc, argv, line.imageName)) {
             if (line.imageName.empty()) {
                 usageError = "--name needs a name";
@@ -100,6 +107,24 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
         }
     }
     return true;
+}
+
+bool parseHotSpot(const std::string &text, int32_t &x, int32_t &y)
+{
+    const size_t comma = text.find(',');
+    const auto number = [](const std::string &digits, int32_t &value) {
+        if (digits.empty() || digits.size() > 9)
+            return false;
+        value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return true;
+    };
+    return comma != std::string::npos && number(text.substr(0, comma), x) &&
+           number(text.substr(comma + 1), y);
 }
 
 bool checkCommand(const CommandLine &line, std::string &usageError)
@@ -154,6 +179,20 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
     }
     if (line.imageName.size() > kLongestImageName) {
         usageError = "--name takes at most " + std::to_string(kLongestImageName) + " bytes";
+        return false;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!line.hotSpot.empty() && line.command != "encode") {
+        usageError = "--hot-spot applies to encode only";
+        return false;
+    }
+    if (!line.hotSpot.empty() && !parseHotSpot(line.hotSpot, x, y)) {
+        usageError = "--hot-spot takes X,Y, two whole numbers from 0 such as 3,5, not " + line.hotSpot;
+        return false;
+    }
+    if (line.lenient && line.command == "encode") {
+        usageError = "--lenient applies to info, decode and show only";
         return false;
     }
     if (line.ascii && line.command != "show") {
