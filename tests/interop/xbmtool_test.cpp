@@ -2,10 +2,15 @@
 // xbmtool end to end, against netpbm: decoding agrees with xbmtopbm byte for
 // byte, and what encode writes, xbmtopbm reads back to the same pixels;
 // --lenient reads the shapes of file that the module refuses as xbmtopbm
-// does. Against libX11: the hot spots info tells and encode writes.
+// does. Against libX11: the hot spots info tells and encode writes. The
+// X11 collection is the files that the agreement manifest names in its
+// folder, as in x11_collection_test.cpp.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "lenient_cases.h"
+#include "pinned_files.h"
 #include "support/bitmap.h"
 #include "support/files.h"
 #include "support/netpbm_peer.h"
@@ -26,8 +31,11 @@ ProcessResult runXbmtool(const std::vector<std::string> &arguments)
 TEST(Xbmtool, DecodesTheX11CollectionLikeXbmtopbm)
 {
     INTEROP_NEED_PEER(!xbmtopbmProgram().empty(), "xbmtopbm", "netpbm");
-    const std::vector<std::string> files = regularFilesIn(XBM_X11_BITMAP_DIR);
+    const PinnedFiles collection = pinnedFilesIn(XBM_X11_BITMAP_DIR, XBM_AGREEMENT_MANIFEST, "x11");
+    ASSERT_TRUE(collection.manifestRead) << "cannot read " XBM_AGREEMENT_MANIFEST;
+    const std::vector<std::string> files = pinnedPaths(collection, XBM_X11_BITMAP_DIR);
     INTEROP_NEED_PEER(!files.empty(), "the X11 bitmap collection in " XBM_X11_BITMAP_DIR, "xbitmaps");
+    std::cout << othersNote(collection, XBM_X11_BITMAP_DIR);
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
 
@@ -86,7 +94,9 @@ std::string spotText(int x, int y)
 TEST(Xbmtool, TellsTheHotSpotsXReadBitmapFileDataReads)
 {
     INTEROP_NEED_PEER_LIBRARY(x11Available(), "libX11 (XReadBitmapFileData)", "libx11-dev");
-    const std::vector<std::string> files = regularFilesIn(XBM_X11_BITMAP_DIR);
+    const PinnedFiles collection = pinnedFilesIn(XBM_X11_BITMAP_DIR, XBM_AGREEMENT_MANIFEST, "x11");
+    ASSERT_TRUE(collection.manifestRead) << "cannot read " XBM_AGREEMENT_MANIFEST;
+    const std::vector<std::string> files = pinnedPaths(collection, XBM_X11_BITMAP_DIR);
     INTEROP_NEED_PEER(!files.empty(), "the X11 bitmap collection in " XBM_X11_BITMAP_DIR, "xbitmaps");
     int withHotSpot = 0;
     for (const std::string &file : files) {
@@ -110,7 +120,9 @@ TEST(Xbmtool, WritesHotSpotsAsXWriteBitmapFileDoes)
     INTEROP_NEED_PEER_LIBRARY(x11Available(), "libX11 (XReadBitmapFileData, XWriteBitmapFile)", "libx11-dev");
     INTEROP_NEED_PEER(!xvfbProgram().empty(), "Xvfb (the X server XWriteBitmapFile reads pixmaps from)",
                       "xvfb");
-    const std::vector<std::string> files = regularFilesIn(XBM_X11_BITMAP_DIR);
+    const PinnedFiles collection = pinnedFilesIn(XBM_X11_BITMAP_DIR, XBM_AGREEMENT_MANIFEST, "x11");
+    ASSERT_TRUE(collection.manifestRead) << "cannot read " XBM_AGREEMENT_MANIFEST;
+    const std::vector<std::string> files = pinnedPaths(collection, XBM_X11_BITMAP_DIR);
     INTEROP_NEED_PEER(!files.empty(), "the X11 bitmap collection in " XBM_X11_BITMAP_DIR, "xbitmaps");
     XServer server;
     ASSERT_EQ(server.error(), "");
