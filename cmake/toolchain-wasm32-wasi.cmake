@@ -1,0 +1,33 @@
+# SPDX-License-Identifier: MIT
+# WebAssembly: clang --target=wasm32-wasi against Debian's WASI C library
+# (wasi-libc) and wasm32 C++ library (libc++-14-dev-wasm32,
+# libc++abi-14-dev-wasm32), with its compiler runtime
+# (libclang-rt-14-dev-wasm32); node runs the programs (cmake --preset wasm32).
+set(CMAKE_SYSTEM_NAME WASI)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+# Platform/WASI.cmake beside this file.
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+
+set(XBM_WASM_TRIPLE wasm32-wasi)
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER_TARGET ${XBM_WASM_TRIPLE})
+set(CMAKE_CXX_COMPILER_TARGET ${XBM_WASM_TRIPLE})
+# No shared libraries on WASI: CMake's compiler checks link a program.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# WASI has no threads or exceptions in this C++ library; the C library
+# gives its stand-ins for signals and process clocks only when asked.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
+
+# The target's libraries and packages come from prefixes named on the
+# command line (a GoogleTest built for wasm32), never from the build
+# machine's.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# ctest runs every test program through node:wasi, with the build and
+# source folders and the X11 bitmaps reachable under their own paths.
+set(CMAKE_CROSSCOMPILING_EMULATOR node;${CMAKE_CURRENT_LIST_DIR}/../wasm/run_wasi.mjs)
