@@ -142,6 +142,7 @@ int32_t receiveRow(uintptr_t userData, BitmapDescriptor *, const uint8_t *row, i
 struct SaveContext {
     const uint8_t *rows = nullptr;
     uint32_t rowBytes = 0;
+    uint8_t lastByteMask = 0xFF; // the pixels of a row's last byte
     int32_t height = 0;
     BitmapDescriptor prepared{};
     uint8_t *row = nullptr;
@@ -175,6 +176,8 @@ int32_t fetchRow(BitmapDescriptor *, BitmapDescriptor *, uint8_t *rowBuffer, int
     if (rowIndex < 0 || rowIndex >= context.height)
         return FLT_ERR_BAD_BUFFER;
     memcpy(rowBuffer, context.rows + static_cast<size_t>(rowIndex) * context.rowBytes, context.rowBytes);
+    // Padding bits are no pixels: as xbmtool's image readers, clear them.
+    rowBuffer[context.rowBytes - 1] &= context.lastByteMask;
     return FLT_SUCCESS;
 }
 
@@ -272,6 +275,7 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
     if (static_cast<uint64_t>(wasmkernel::inputSize() - nameLength) !=
         static_cast<uint64_t>(context.rowBytes) * static_cast<uint64_t>(height))
         return failStatus(FLT_ERR_BAD_BUFFER);
+    context.lastByteMask = static_cast<uint8_t>(0xFF << (context.rowBytes * 8 - static_cast<uint32_t>(width)));
     context.prepared.width = width;
     context.prepared.height = height;
     memset(context.colours, 0xFF, sizeof context.colours);
