@@ -20,6 +20,11 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # gives its stand-ins for signals and process clocks only when asked.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 
+# The stack first, below the data: an overflow leaves the memory and traps
+# instead of overwriting the program's globals. 8 MiB, as a Linux main
+# thread has; wasm-ld's default is 64 KiB.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--stack-first -Wl,-z,stack-size=8388608")
+
 # The target's libraries and packages come from prefixes named on the
 # command line (a GoogleTest built for wasm32), never from the build
 # machine's.

@@ -19,11 +19,14 @@ cd "$top"
 "$top/scripts/install-deps.sh" wasm
 
 # wasm32-wasi has neither threads nor exceptions, and its C library no
-# dup for GoogleTest's capture of standard output.
+# dup for GoogleTest's capture of standard output. GoogleTest's build puts
+# -fexceptions after every flag it is given: -fno-exceptions goes last in
+# the compile rule itself.
 gtest_prefix=$build/gtest
 "$top/scripts/build-googletest.sh" "$gtest_prefix" \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-wasm32-wasi.cmake" \
-  -Dgtest_disable_pthreads=ON -DCMAKE_CXX_FLAGS="-DGTEST_HAS_STREAM_REDIRECTION=0"
+  -Dgtest_disable_pthreads=ON -DCMAKE_CXX_FLAGS="-DGTEST_HAS_STREAM_REDIRECTION=0" \
+  -DCMAKE_CXX_COMPILE_OBJECT="<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -fno-exceptions -o <OBJECT> -c <SOURCE>"
 
 cmake --preset wasm32 -B "$build" \
   -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DCMAKE_FIND_ROOT_PATH="$gtest_prefix" >/dev/null
