@@ -281,9 +281,13 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
     memset(context.colours, 0xFF, sizeof context.colours);
     context.colours[10] = invert != 0 ? 0 : 0xFF;
     context.row = static_cast<uint8_t *>(hostAlloc(context.rowBytes));
-    // About six characters per value: one copy fewer as the text grows.
-    const uint64_t guess = 1024 + static_cast<uint64_t>(context.rowBytes) * static_cast<uint64_t>(height) * 6;
-    if (context.row == nullptr || !wasmkernel::resetOutput(guess < INT32_MAX ? static_cast<uint32_t>(guess) : 0)) {
+    // The writer's layout: " 0x.. ," for each value and a line end for
+    // each row, after a header of at most a few hundred bytes. Room for
+    // all of it at once spares copying the text as it grows.
+    const uint64_t room =
+        1024 + static_cast<uint64_t>(height) * (1 + 7 * static_cast<uint64_t>(context.rowBytes));
+    const uint32_t guess = room < INT32_MAX ? static_cast<uint32_t>(room) : 0;
+    if (context.row == nullptr || !wasmkernel::resetOutput(guess)) {
         hostFree(context.row);
         return failStatus(FLT_ERR_ROW_MEMORY);
     }
