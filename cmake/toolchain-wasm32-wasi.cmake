@@ -16,9 +16,15 @@ set(CMAKE_CXX_COMPILER_TARGET ${XBM_WASM_TRIPLE})
 # No shared libraries on WASI: CMake's compiler checks link a program.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-# WASI has no threads or exceptions in this C++ library; the C library
-# gives its stand-ins for signals and process clocks only when asked.
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
+# WASI has no exceptions in this C++ library. Bulk memory operations make
+# memcpy and memset single instructions rather than calls of the C
+# library's byte loops: decoding 8000 x 8000 takes 0.75 of the time. Every
+# browser of the last few years and node since 12 have them. With them the
+# C library's errno is thread-local, and clang 14 makes only local-exec
+# thread-locals for WASI, where the project's -fPIC would ask for another
+# model: there is one program and one thread, so local-exec is exact.
+set(CMAKE_C_FLAGS_INIT "-mbulk-memory -ftls-model=local-exec")
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -mbulk-memory -ftls-model=local-exec")
 
 # The stack first, below the data: an overflow leaves the memory and traps
 # instead of overwriting the program's globals. 8 MiB, as a Linux main
