@@ -48,6 +48,17 @@ bool reserve(Buffer &buffer, uint32_t capacity)
     return true;
 }
 
+// The buffer made exactly size bytes; a pointer of its own even for no
+// bytes, so that null means failure.
+uint8_t *sized(Buffer &buffer, uint32_t size)
+{
+    buffer.size = 0;
+    if (!reserve(buffer, size == 0 ? 1 : size))
+        return nullptr;
+    buffer.size = size;
+    return buffer.bytes;
+}
+
 } // namespace
 
 namespace wasmkernel {
@@ -55,11 +66,7 @@ namespace wasmkernel {
 uint8_t *reserveInput(uint32_t size)
 {
     release();
-    // A pointer of its own even for no bytes, so that null means failure.
-    if (!reserve(kernel.input, size == 0 ? 1 : size))
-        return nullptr;
-    kernel.input.size = size;
-    return kernel.input.bytes;
+    return sized(kernel.input, size);
 }
 
 const uint8_t *input()
@@ -80,10 +87,7 @@ bool resetOutput(uint32_t reserveBytes)
 
 uint8_t *sizeOutput(uint32_t size)
 {
-    if (!resetOutput(size == 0 ? 1 : size))
-        return nullptr;
-    kernel.output.size = size;
-    return kernel.output.bytes;
+    return sized(kernel.output, size);
 }
 
 const uint8_t *output()
