@@ -4,7 +4,7 @@
 // xbm_input gives, calls one of info, decode or encode, copies out the
 // result or the failure, and calls xbm_release. Underneath are the module's
 // own fltInfo, fltLoad and fltSave over the memory kernel, with the tool's
-// checks and words for what it refuses.
+// checks, and its words and diagnosis for what is refused.
 #include <stdint.h>
 #include <string.h>
 
@@ -12,6 +12,7 @@
 
 #include "commands/image_name.h"
 #include "common/xbm_status.h"
+#include "diagnosis/diagnosis.h"
 #include "entry/flt_entry.h"
 #include "failure.h"
 #include "images/image_limits.h"
@@ -46,6 +47,14 @@ int32_t failStatus(int32_t status)
     return fail(statusFailure(kNoFile, status));
 }
 
+// A refusal of the module's own, explained from the input as xbmtool
+// explains it: where the text breaks the rules, or the status's words.
+int32_t failExplained(Failure failure)
+{
+    failure.file = kNoFile;
+    return fail(failure);
+}
+
 // fltInfo on the input, with the checks xbmtool makes of what it says
 // before anything is allocated for the image.
 int32_t describeInput()
@@ -68,7 +77,7 @@ int32_t describeInput()
         status = xbmReadHeader(handle, &header);
     hostClose(handle);
     if (status != FLT_SUCCESS)
-        return failStatus(status);
+        return failExplained(explainInfoFailure(wasmkernel::kInputPath, status));
     if (!checkPositiveSize(kNoFile, info.width, info.height, failure))
         return fail(failure);
     // Every byte of a row takes at least one character of text.
@@ -237,7 +246,7 @@ XBM_WASM_EXPORT("xbm_decode") int32_t xbmDecode()
     request.userData = reinterpret_cast<uintptr_t>(&context);
     status = fltLoad(&request);
     if (status != FLT_SUCCESS)
-        return context.failed ? status : failStatus(status);
+        return context.failed ? status : failExplained(explainLoadFailure(wasmkernel::kInputPath, status));
     if (context.nextRow != outcome.height)
         return fail(Failure{kNoFile,
                             "the module delivered " + std::to_string(context.nextRow) + " of " +

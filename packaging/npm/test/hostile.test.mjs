@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Files made to break readers: each reads as the native xbmtool reads it or
-// is refused with an XbmError of the status xbmtool gives; never a trap or
-// a hang, and the module's memory stops growing however often they come.
+// is refused with an XbmError of the status and words xbmtool gives; never
+// a trap or a hang, and the module's memory stops growing however often
+// they come.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -27,9 +28,7 @@ for (const file of hostileFiles) {
     const facts = toolInfo(file);
     const info = outcome(() => xbm.info(bytes));
     if (facts.failure) {
-      assert.equal(info.status, facts.failure.status, info.message);
-      assert.equal(info.code, facts.failure.code);
-      assert.ok(info.message.length > 0);
+      assert.deepEqual({ words: info.message, status: info.status, code: info.code }, facts.failure);
     } else {
       assert.deepEqual(info.value, facts);
     }
@@ -37,8 +36,7 @@ for (const file of hostileFiles) {
     const picture = toolDecode(file);
     const decoded = outcome(() => xbm.decode(bytes));
     if (picture.failure) {
-      assert.equal(decoded.status, picture.failure.status, decoded.message);
-      assert.equal(decoded.code, picture.failure.code);
+      assert.deepEqual({ words: decoded.message, status: decoded.status, code: decoded.code }, picture.failure);
     } else {
       assert.deepEqual(decoded.value, picture);
     }

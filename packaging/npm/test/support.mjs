@@ -71,10 +71,13 @@ export function runTool(args, input) {
   return { status: run.status, stdout: run.stdout, stderr: run.stderr.toString() };
 }
 
-// The status name at the end of xbmtool's failure line: "(FLT_ERR_..., -37)".
-export function failureStatus(stderr) {
-  const found = /\((FLT_[A-Z_]+), (-?\d+)\)\n?$/.exec(stderr);
-  return found ? { status: found[1], code: Number(found[2]) } : null;
+// What xbmtool's failure line for file says: "xbmtool: FILE: WORDS
+// (FLT_ERR_..., -37)".
+export function failureOf(file, stderr) {
+  const prefix = `xbmtool: ${file}: `;
+  const found = /^(.*) \((FLT_[A-Z_]+), (-?\d+)\)\n?$/s.exec(stderr);
+  if (!found || !found[1].startsWith(prefix)) return null;
+  return { words: found[1].slice(prefix.length), status: found[2], code: Number(found[3]) };
 }
 
 // What xbmtool info --format tsv says of file.
@@ -82,7 +85,7 @@ export function toolInfo(file) {
   const run = runTool(['info', '--format', 'tsv', file]);
   const fields = run.stdout.toString().trimEnd().split('\t');
   const status = fields.at(-1);
-  if (status !== 'FLT_SUCCESS') return { failure: failureStatus(run.stderr), stderr: run.stderr };
+  if (status !== 'FLT_SUCCESS') return { failure: failureOf(file, run.stderr), stderr: run.stderr };
   return { width: Number(fields[1]), height: Number(fields[2]), elementBits: Number(fields[3]) };
 }
 
@@ -105,7 +108,7 @@ export function makePbm({ width, height, data }) {
 // What xbmtool decode FILE - gives: the picture, or the failure.
 export function toolDecode(file) {
   const run = runTool(['decode', file, '-']);
-  if (run.status !== 0) return { failure: failureStatus(run.stderr), stderr: run.stderr };
+  if (run.status !== 0) return { failure: failureOf(file, run.stderr), stderr: run.stderr };
   return parsePbm(run.stdout);
 }
 
