@@ -27,6 +27,7 @@ export interface EncodeOptions {
 
 /** What the module or xbmtool's checks refused, in xbmtool's words. */
 export class XbmError extends Error {
+  constructor(message: string, status: string, code: number);
   /** The status name, e.g. 'FLT_ERR_BAD_CONTENT'. */
   readonly status: string;
   /** The status value, e.g. -37. */
