@@ -25,6 +25,7 @@ TMPDIR=$scratch ctest --test-dir "$build" --output-on-failure -j"$jobs"
 # here when this job runs alone.
 xbmtool=${XBMTOOL:-$top/build/xbmtool}
 if [ ! -x "$xbmtool" ]; then
+  "$top/scripts/install-deps.sh" build tool
   cmake -S "$top" -B "$top/build" -DXBM_WERROR=ON >/dev/null
   cmake --build "$top/build" -j"$jobs" --target xbmtool
 fi
