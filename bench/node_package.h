@@ -15,6 +15,9 @@ struct NodeTiming {
     std::string why; // when it did not run
     double decodeSeconds = -1;
     double encodeSeconds = -1;
+    // The same with the result left in the WebAssembly memory.
+    double decodeInsideSeconds = -1;
+    double encodeInsideSeconds = -1;
 };
 
 // Runs bench/node_package.mjs on loadPath (decoded) and savedPath (its
@@ -23,7 +26,8 @@ NodeTiming timeNodePackage(const std::string &script, const std::string &package
                            const std::string &loadPath, const std::string &savedPath);
 
 // The table against fltLoad of load and fltSave of save, and the targets:
-// at least 0.4 of the native speed each.
+// at least 0.4 of the native speed each, through the package. The work
+// inside the WebAssembly memory is shown beside, as no target.
 void printNodeTable(const SummaryReporter &times, const NodeTiming &node, const XbmInput &load,
                     const SaveCase &save, TargetTable &targets);
 

@@ -4,7 +4,10 @@
 // decode of LOAD.xbm's bytes, and encode of SAVED.xbm's pixels, which must
 // give SAVED.xbm's bytes again (fltSave wrote it, naming the image after
 // the file). Prints "decode SECONDS" and "encode SECONDS", the fastest
-// repetition of each, after one untimed run.
+// repetition of each, after one untimed run; then "decode-inside" and
+// "encode-inside", the same work with the result left in the WebAssembly
+// memory instead of copied out into a new Uint8Array, which for 56 MB of
+// text is most of encode's time (fresh pages, each written once).
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -12,7 +15,16 @@ import { pathToFileURL } from 'node:url';
 
 const [packageDir, loadPath, savedPath, repetitionText] = process.argv.slice(2);
 const repetitions = Number(repetitionText);
+// The package's exports, caught as it instantiates, for the second pair.
+let raw = null;
+const instantiate = WebAssembly.instantiate;
+WebAssembly.instantiate = async (...args) => {
+  const made = await instantiate(...args);
+  raw ??= made.instance.exports;
+  return made;
+};
 const xbm = await import(pathToFileURL(path.join(path.resolve(packageDir), 'index.js')).href);
+WebAssembly.instantiate = instantiate;
 
 function fastest(operation) {
   operation();
@@ -39,3 +51,19 @@ if (Buffer.compare(Buffer.from(text), Buffer.from(saved)) !== 0) {
 const encodeSeconds = fastest(() => xbm.encode(image, { name }));
 console.log(`decode ${decodeSeconds}`);
 console.log(`encode ${encodeSeconds}`);
+
+// The same calls as the package makes, but for the copy of the result.
+function inside(parts, call) {
+  const length = parts.reduce((sum, part) => sum + part.length, 0);
+  let at = raw.xbm_input(length);
+  for (const part of parts) {
+    new Uint8Array(raw.memory.buffer, at, part.length).set(part);
+    at += part.length;
+  }
+  if (call() !== 1) throw new Error('the module refused the input');
+  raw.xbm_release();
+}
+const nameBytes = new TextEncoder().encode(name);
+console.log(`decode-inside ${fastest(() => inside([loadBytes], raw.xbm_decode))}`);
+console.log(`encode-inside ${fastest(() =>
+  inside([nameBytes, image.data], () => raw.xbm_encode(image.width, image.height, 0, nameBytes.length)))}`);
