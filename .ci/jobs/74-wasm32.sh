@@ -34,4 +34,11 @@ fi
 (cd "$project" && npm init -y >/dev/null && npm install --offline --no-audit --no-fund "$package")
 installed=$project/node_modules/xbmflt
 test -f "$installed/xbmflt.wasm" && test -f "$installed/index.d.ts"
+# Imported by its name, as a project would.
+(cd "$project" && node --input-type=module -e "
+import { info } from 'xbmflt';
+import { readFileSync } from 'node:fs';
+const facts = info(new Uint8Array(readFileSync('$top/tests/data/good/one_line.xbm')));
+if (facts.width !== 49 || facts.height !== 24) throw new Error('xbmflt by name: ' + JSON.stringify(facts));
+console.log('xbmflt by name:', JSON.stringify(facts));")
 XBMFLT_PACKAGE=$installed XBMTOOL=$xbmtool node --test "$top"/packaging/npm/test/*.test.mjs
