@@ -68,7 +68,7 @@ _xbmtool()
             COMPREPLY=($(compgen -W "pbm png" -- "$cur"))
             return
             ;;
-        --name)
+        --name | --threshold)
             return
             ;;
     esac
@@ -80,9 +80,9 @@ _xbmtool()
         if [[ -z $optionsEnded ]]; then
             case $word in
                 --) optionsEnded=1; continue ;;
-                --module | --format | --to | --name) ((i++)); continue ;;
+                --module | --format | --to | --name | --threshold) ((i++)); continue ;;
                 -o) batch=1; ((i++)); continue ;;
-                --module=* | --format=* | =) continue ;;
+                --module=* | --format=* | --threshold=* | =) continue ;;
                 -?*) continue ;;
             esac
         fi
@@ -101,7 +101,7 @@ _xbmtool()
             info) options+=" --format=tsv" ;;
             show) options+=" --ascii" ;;
             decode) options+=" --to -o" ;;
-            encode) options+=" --invert --name -o" ;;
+            encode) options+=" --invert --threshold --dither --name -o" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -124,7 +124,7 @@ _xbmtool()
             ;;
         encode)
             if [[ -n $batch || $operands -eq 0 ]]; then
-                _xbmtool_files "$cur" pbm png
+                _xbmtool_files "$cur" pbm pgm ppm png
             elif [[ $operands -eq 1 ]]; then
                 _xbmtool_files "$cur" xbm
             fi

@@ -10,7 +10,7 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work/sub" "$work/out.d"
 cd "$work" || exit 1
-touch house.xbm ICON.XBM scan.pbm photo.png notes.txt libxbmflt.so house.pbm.bak sub/inner.xbm sub/inner.txt
+touch house.xbm ICON.XBM scan.pbm photo.png grey.PGM colour.ppm notes.txt libxbmflt.so house.pbm.bak sub/inner.xbm sub/inner.txt
 
 # shellcheck source=/dev/null
 source "$completion" || { echo "cannot source $completion"; exit 1; }
@@ -55,12 +55,17 @@ expect "xbmtool decode --to png|"          "ICON.XBM house.xbm out.d sub"
 expect "xbmtool decode -o|"                "out.d sub"
 expect "xbmtool decode -o out.d house.xbm|" "ICON.XBM house.xbm out.d sub"
 expect "xbmtool decode|-"                  "--help --module --to --version -o"
-expect "xbmtool encode|"                   "out.d photo.png scan.pbm sub"
-expect "xbmtool encode --invert|"          "out.d photo.png scan.pbm sub"
+expect "xbmtool encode|"                   "colour.ppm grey.PGM out.d photo.png scan.pbm sub"
+expect "xbmtool encode --invert|"          "colour.ppm grey.PGM out.d photo.png scan.pbm sub"
+expect "xbmtool encode --dither|"          "colour.ppm grey.PGM out.d photo.png scan.pbm sub"
+expect "xbmtool encode --threshold 30|"    "colour.ppm grey.PGM out.d photo.png scan.pbm sub"
+expect "xbmtool encode --threshold = 30|"  "colour.ppm grey.PGM out.d photo.png scan.pbm sub"
+expect "xbmtool encode --threshold 30 grey.PGM|" "ICON.XBM house.xbm out.d sub"
+expect "xbmtool encode --threshold|"       ""
 expect "xbmtool encode --name icon scan.pbm|" "ICON.XBM house.xbm out.d sub"
 expect "xbmtool encode --name|"            ""
 expect "xbmtool encode -o sub scan.pbm|p"  "photo.png"
-expect "xbmtool encode|--"                 "--help --invert --module --name --version"
+expect "xbmtool encode|--"                 "--dither --help --invert --module --name --threshold --version"
 expect "xbmtool encode -- scan.pbm|"       "ICON.XBM house.xbm out.d sub"
 expect "xbmtool info|s"                    "sub"
 expect "xbmtool info|sub/"                 "sub/inner.xbm"

@@ -128,14 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"PlainPbm", "P1\n# two pixels\n2 1\n1 0\n", "info",
                     "this is a PBM image; 'xbmtool encode' makes XBM from it" + kBadContent},
         MessageCase{"BinaryPgm", bytes("P5\n1 1\n255\n\x80"), "info",
-                    "this is a PGM image; 'xbmtool encode' makes XBM from a PNG or PBM copy of it" +
-                        kBadContent},
+                    "this is a PGM image; 'xbmtool encode' makes XBM from it" + kBadContent},
         MessageCase{"PlainPpm", "P3\n1 1\n255\n0 0 0\n", "info",
-                    "this is a PPM image; 'xbmtool encode' makes XBM from a PNG or PBM copy of it" +
-                        kBadContent},
+                    "this is a PPM image; 'xbmtool encode' makes XBM from it" + kBadContent},
         MessageCase{"BinaryPpm", bytes("P6\n1 1\n255\n\xff\0\0"), "info",
-                    "this is a PPM image; 'xbmtool encode' makes XBM from a PNG or PBM copy of it" +
-                        kBadContent},
+                    "this is a PPM image; 'xbmtool encode' makes XBM from it" + kBadContent},
         MessageCase{"Gif", bytes("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\x04"), "info",
                     "this is a GIF image; 'xbmtool encode' makes XBM from a PNG or PBM copy of it" +
                         kBadContent},

@@ -58,6 +58,8 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
             line.version = true;
         } else if (argument == "--invert") {
             line.invert = true;
+        } else if (argument == "--dither") {
+            line.dither = true;
         } else if (argument == "--ascii") {
             line.ascii = true;
         } else if (argument == "-o") {
@@ -80,6 +82,11 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
         } else if (takeValue(argument, "--to", i, argc, argv, line.to)) {
             if (line.to.empty()) {
                 usageError = "--to needs a format: pbm or png";
+                return false;
+            }
+        } else if (takeValue(argument, "--threshold", i, argc, argv, line.threshold)) {
+            if (line.threshold.empty()) {
+                usageError = "--threshold needs a percent, 0 to 100";
                 return false;
             }
         } else if (takeValue(argument, "--name", i, argc, argv, line.imageName)) {
@@ -118,6 +125,20 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
         usageError = "--to takes pbm or png, not " + line.to;
         return false;
     }
+    if ((line.dither || !line.threshold.empty()) && line.command != "encode") {
+        usageError = std::string(line.dither ? "--dither" : "--threshold") + " applies to encode only";
+        return false;
+    }
+    int percent = 0;
+    if (!thresholdPercent(line.threshold, percent)) {
+        usageError = "--threshold takes a whole percent from 0 to 100, not " + line.threshold;
+        return false;
+    }
+    if (line.dither && !line.threshold.empty()) {
+        usageError = "--dither and --threshold exclude each other: dithering keeps each area's grey, "
+                     "deciding every pixel at half of white with the error carried on";
+        return false;
+    }
     if (!line.imageName.empty() && line.command != "encode") {
         usageError = "--name applies to encode only";
         return false;
@@ -154,5 +175,22 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
                      (line.operands.size() > 2 ? "; several INs need -o DIR" : "");
         return false;
     }
+    return true;
+}
+
+bool thresholdPercent(const std::string &threshold, int &percent)
+{
+    percent = 50;
+    if (threshold.empty())
+        return true;
+    int value = 0;
+    for (char c : threshold) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+        if (value > 100)
+            return false;
+    }
+    percent = value;
     return true;
 }

@@ -14,8 +14,10 @@ struct CommandLine {
     std::string to;           // decode --to FORMAT; empty: from OUT's extension
     std::string imageName;    // encode --name NAME; empty: from OUT
     std::string outputFolder; // -o DIR: every operand is an IN
+    std::string threshold;    // encode --threshold PERCENT; empty: 50
     bool batch = false;       // -o was given
     bool invert = false;
+    bool dither = false;
     bool ascii = false;
     bool help = false;
     bool version = false;
@@ -29,5 +31,9 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
 
 // Checks the command's name, operand count and options.
 bool checkCommand(const CommandLine &line, std::string &usageError);
+
+// encode's --threshold as a percent, 0 to 100, or 50 when not given; false
+// for anything but a whole number in that range.
+bool thresholdPercent(const std::string &threshold, int &percent);
 
 #endif

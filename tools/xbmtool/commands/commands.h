@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/filter_module.h"
+#include "images/halftone.h"
 
 // IN and OUT are paths, or "-" for standard input and output.
 
@@ -34,9 +35,10 @@ bool infoFormatFor(const std::string &name, InfoFormat &format);
 using Conversion = std::function<bool(const std::string &in, const std::string &out, Failure &failure)>;
 bool decodeFile(const FilterModule &module, const std::string &in, const std::string &out,
                 DecodeTarget target, Failure &failure);
-// imageName is --name's value, or empty to name the image after OUT.
+// tone makes grey and colour pixels black or white; imageName is --name's
+// value, or empty to name the image after OUT.
 bool encodeFile(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
-                const std::string &imageName, Failure &failure);
+                const ToneRule &tone, const std::string &imageName, Failure &failure);
 
 // IN into OUT.
 int runConversion(const std::string &in, const std::string &out, const Conversion &convert);

@@ -5,8 +5,8 @@
 
 #include "commands/commands.h"
 #include "commands/file_extensions.h"
+#include "commands/row_loader.h"
 #include "commands/xbm_facts.h"
-#include "images/row_loader.h"
 #include "images/row_sink.h"
 #include "output/input_spool.h"
 #include "output/output_target.h"

@@ -123,7 +123,7 @@ bool checkSource(const std::string &in, int64_t inBytes, const ImageSource &sour
 } // namespace
 
 bool encodeFile(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
-                const std::string &imageName, Failure &failure)
+                const ToneRule &tone, const std::string &imageName, Failure &failure)
 {
     // OUT first, as a redirection would be: nothing is read from a pipe for
     // an output that cannot be written.
@@ -141,7 +141,7 @@ bool encodeFile(const FilterModule &module, const std::string &in, const std::st
     const std::string inName = inputName(in);
     // Taken before the stream reads ahead of what it uses.
     const int64_t inBytes = inputByteSize(in);
-    std::unique_ptr<ImageSource> source = openImageSource(in, failure);
+    std::unique_ptr<ImageSource> source = openImageSource(in, tone, failure);
     if (source == nullptr || !checkSource(inName, inBytes, *source, failure) || !source->start(failure))
         return false;
 

@@ -39,15 +39,23 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "                              write each IN as DIR/STEM.pbm, or .png with\n"
                      "                              --to png, STEM being IN's file name without its\n"
                      "                              extension\n"
-                     "  encode [--invert] IN OUT    save the PBM (P1 or P4) or PNG image IN as XBM\n"
-                     "                              text in OUT; PNG colours are composited on white\n"
-                     "                              and thresholded at mid-grey; --invert writes the\n"
-                     "                              complement. The image is named after OUT\n"
+                     "  encode [--invert] [--threshold=PERCENT | --dither] IN OUT\n"
+                     "                              save the PBM (P1 or P4), PGM (P2 or P5), PPM (P3\n"
+                     "                              or P6) or PNG image IN as XBM text in OUT. Grey\n"
+                     "                              and colour pixels are composited on white by\n"
+                     "                              their alpha and taken at their luminance (grey,\n"
+                     "                              or 0.299 R + 0.587 G + 0.114 B); a pixel is black\n"
+                     "                              when that is below PERCENT of white (0 to 100,\n"
+                     "                              50 without the option; at 16-bit levels,\n"
+                     "                              rounded up), or with --dither as\n"
+                     "                              Floyd-Steinberg error diffusion decides;\n"
+                     "                              --invert writes the complement. The image is\n"
+                     "                              named after OUT\n"
                      "                              ('out/my icon.xbm' gives my_icon_xbm), or after\n"
                      "                              NAME with --name NAME; on standard output, after\n"
                      "                              IN without its extension ('noname' for standard\n"
                      "                              input). OUT may not end in .png, .pbm, .pgm, .ppm\n"
-                     "  encode [--invert] -o DIR IN...\n"
+                     "  encode [--invert] [--threshold=PERCENT | --dither] -o DIR IN...\n"
                      "                              save each IN as DIR/STEM.xbm, an image named\n"
                      "                              STEM_xbm\n"
                      "  show [--ascii] FILE...      draw each XBM image on the terminal under a line\n"
@@ -167,8 +175,11 @@ int toolMain(int argc, char **argv)
         };
         extension = decodeExtension(target);
     } else {
-        convert = [&](const std::string &in, const std::string &out, Failure &failed) {
-            return encodeFile(module, in, out, line.invert, line.imageName, failed);
+        ToneRule tone;
+        tone.dither = line.dither;
+        thresholdPercent(line.threshold, tone.percent); // checked with the command
+        convert = [&module, &line, tone](const std::string &in, const std::string &out, Failure &failed) {
+            return encodeFile(module, in, out, line.invert, tone, line.imageName, failed);
         };
     }
     if (line.batch)

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/row_loader.h"
 #include "commands/terminal_width.h"
 #include "commands/xbm_facts.h"
-#include "images/row_loader.h"
 #include "images/terminal_picture.h"
 
 namespace {
