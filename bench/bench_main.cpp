@@ -28,6 +28,7 @@
 #include "floors.h"
 #include "inputs.h"
 #include "module_host.h"
+#include "node_package.h"
 #include "peak_mode.h"
 #include "process_timing.h"
 #include "small_files.h"
@@ -38,6 +39,12 @@
 
 #ifndef XBM_BENCH_PILLOW_SCRIPT
 #define XBM_BENCH_PILLOW_SCRIPT "pillow_small_files.py"
+#endif
+#ifndef XBM_BENCH_NODE_SCRIPT
+#define XBM_BENCH_NODE_SCRIPT "node_package.mjs"
+#endif
+#ifndef XBM_BENCH_NPM_PACKAGE
+#define XBM_BENCH_NPM_PACKAGE "build-wasm32/npm"
 #endif
 
 namespace bench {
@@ -439,6 +446,16 @@ int runBenchmarks(int argc, char **argv)
         std::fflush(stdout);
         small.syscalls = countSmallFileSyscalls(XBM_BENCH_MODULE_PATH, smallFiles);
     }
+    // The npm package in node, right after the native module's loads and
+    // saves, on the same 8000x8000 files.
+    NodeTiming node;
+    node.why = "left out by the filter";
+    if (picked(filter, "node/package")) {
+        std::printf("Timing the npm package in node ...\n");
+        std::fflush(stdout);
+        node = timeNodePackage(XBM_BENCH_NODE_SCRIPT, XBM_BENCH_NPM_PACKAGE, space.loads[0].path,
+                               "save" + space.saves[0].label + ".xbm");
+    }
     std::vector<TimedCommand> commands;
     bool processesTimed = false;
     if (picked(filter, "process/hyperfine")) {
@@ -456,6 +473,7 @@ int runBenchmarks(int argc, char **argv)
     printSmallFileTable(reporter, small, targets);
     printProcessTable(commands, processesTimed, targets);
     printScalingTable(reporter, space, scaledSaveBytes, targets);
+    printNodeTable(reporter, node, space.loads[0], space.saves[0], targets);
     std::fflush(stdout);
     std::vector<PeakRow> peaks;
     const bool peaksPicked = picked(filter, "peak/rss");
