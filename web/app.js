@@ -54,9 +54,22 @@ function stem(fileName) {
   return dot > 0 ? fileName.slice(0, dot) : fileName;
 }
 
+function withdraw(...ids) {
+  for (const id of ids) {
+    const link = $(id);
+    if (urls.has(link)) URL.revokeObjectURL(urls.get(link));
+    urls.delete(link);
+    link.removeAttribute('href');
+  }
+}
+
+// Counts the files opened, so that a PNG made for an earlier one is dropped.
+let opened = 0;
+
 function showXbm(bytes, fileName) {
   const facts = xbm.info(bytes);
   const image = xbm.decode(bytes);
+  const current = ++opened;
   $('text-view').hidden = true;
   $('picture-name').textContent = fileName;
   $('size').textContent =
@@ -65,9 +78,9 @@ function showXbm(bytes, fileName) {
   $('picture-view').hidden = false;
   const base = stem(fileName);
   offer($('download-pbm'), new Blob([rasterToPbm(image)], { type: 'image/x-portable-bitmap' }), `${base}.pbm`);
-  $('download-png').removeAttribute('href');
+  withdraw('download-png');
   $('picture').toBlob((blob) => {
-    if (blob) offer($('download-png'), blob, `${base}.png`);
+    if (blob && current === opened) offer($('download-png'), blob, `${base}.png`);
   }, 'image/png');
 }
 
@@ -101,7 +114,7 @@ async function convert() {
     $('text-view').dataset.state = 'done';
   } catch (error) {
     $('xbm-text').value = '';
-    $('download-xbm').removeAttribute('href');
+    withdraw('download-xbm');
     $('text-view').dataset.state = 'failed';
     showError(error, current.fileName);
   }
@@ -112,6 +125,7 @@ function showPng(bytes, fileName) {
   $('text-source').textContent = fileName;
   $('name').value = stem(fileName);
   source = { bytes, fileName };
+  ++opened;
   $('text-view').hidden = false;
   return convert();
 }
@@ -124,6 +138,7 @@ async function open(file) {
     else showXbm(bytes, file.name);
   } catch (error) {
     $('picture-view').hidden = true;
+    withdraw('download-png', 'download-pbm');
     showError(error, file.name);
   }
   document.body.dataset.opened = file.name;
