@@ -5,7 +5,7 @@
 // module's errors shown with their message, and all of it again offline,
 // from the service worker's cache, once the server is gone.
 //
-//   node tests/web/page_test.mjs --xbmtool PATH --chromium PATH --modules DIR
+//   node tests/web/page_test.mjs --xbmtool PATH --modules DIR [--chromium PATH]
 //
 // DIR holds the node_modules where `npm ci` put playwright-core (from
 // tests/web/package-lock.json). Playwright starts the given Chromium; it
@@ -22,12 +22,20 @@ const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const { values: options } = parseArgs({
   options: {
     xbmtool: { type: 'string' },
-    chromium: { type: 'string', default: process.env.CHROMIUM || 'chromium' },
+    chromium: { type: 'string', default: process.env.CHROMIUM },
     modules: { type: 'string' },
   },
 });
 if (!options.xbmtool || !options.modules) {
-  console.error('usage: page_test.mjs --xbmtool PATH --chromium PATH --modules DIR');
+  console.error('usage: page_test.mjs --xbmtool PATH --modules DIR [--chromium PATH]');
+  process.exit(2);
+}
+// Users' browsers are not always Debian's: --chromium or CHROMIUM names
+// one, else the first chromium on PATH.
+const browserPath = options.chromium || (process.env.PATH || '').split(path.delimiter)
+  .map((dir) => path.join(dir, 'chromium')).find((file) => fs.existsSync(file));
+if (!browserPath) {
+  console.error('page_test.mjs: no chromium on PATH; name one with --chromium or CHROMIUM');
   process.exit(2);
 }
 const { chromium } = createRequire(path.join(path.resolve(options.modules), 'noop.js'))('playwright-core');
@@ -79,7 +87,7 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const base = `http://localhost:${server.address().port}/`;
 
 const browser = await chromium.launch({
-  executablePath: options.chromium,
+  executablePath: path.resolve(browserPath),
   // Playwright adds --headless and a new, empty --user-data-dir itself, and
   // --no-sandbox unless asked for the sandbox, which root cannot have.
   chromiumSandbox: process.getuid?.() !== 0,
