@@ -93,10 +93,10 @@ function encodeOptions() {
   return { name: $('name').value || 'image', invert: $('invert').checked };
 }
 
-// The slider's percentage of full scale as a 16-bit level; 50% is
-// xbmtool's mid-grey.
-function thresholdLevel() {
-  return Math.round((Number($('threshold').value) * 65536) / 100);
+// A whole percent of white, as xbmtool's --threshold takes; 50 is its
+// mid-grey.
+function thresholdPercent() {
+  return Number($('threshold').value);
 }
 
 async function convert() {
@@ -104,7 +104,7 @@ async function convert() {
   const current = source;
   clearError();
   try {
-    const image = await decodePng(current.bytes, { threshold: thresholdLevel() });
+    const image = await decodePng(current.bytes, { threshold: thresholdPercent() });
     if (source !== current) return;
     const text = xbm.encode(image, encodeOptions());
     $('xbm-text').value = new TextDecoder().decode(text);

@@ -2,17 +2,19 @@
 // PNG to a 1-bit raster as xbmtool's libpng reader makes it: samples taken
 // as stored (no gamma, no colour profile), composited on white by their
 // alpha, black when the luma (0.299 R + 0.587 G + 0.114 B) is below the
-// threshold, all in 16-bit integers. A canvas would premultiply alpha and
+// threshold, a whole percent of white, all in 16-bit integers. A canvas would premultiply alpha and
 // narrow 16-bit samples, and so decide some pixels near mid-grey otherwise.
 // Only inflating is the browser's (DecompressionStream).
 
 export class PngError extends Error {}
 
 const FULL = 65535;
+// The scale of thresholds: a pixel is black below percent / 100 of it.
+// xbmtool's mid-grey is 32768 of 65535 on 16-bit channels weighted by
+// 1000ths, so its white counts as 65536 here.
+const WHITE = 1000 * 65536 * FULL;
 // The most inflated image data the page takes on: 1 GiB.
 const LARGEST = 2 ** 30;
-// xbmtool's mid-grey: half of full scale.
-export const MID_GREY = 32768;
 
 const SIGNATURE = [137, 80, 78, 71, 13, 10, 26, 10];
 const CHANNELS = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 };
@@ -162,16 +164,17 @@ function unfilter(data, offset, rows, stride, bpp) {
 }
 
 // The luma of (red, green, blue) composited on white by alpha, all of
-// 16 bits, times 1000 * 65535: below 2^53, so exact in a double.
+// 16 bits: white's is 1000 * 65535 * 65535. 100 times it stays below
+// 2^53, so the comparison with a threshold is exact in doubles.
 function compositeLuma(red, green, blue, alpha) {
   const clear = FULL * (FULL - alpha);
   return 299 * (red * alpha + clear) + 587 * (green * alpha + clear) + 114 * (blue * alpha + clear);
 }
 
 // Returns { width, height, data }: rows of ceil(width / 8) bytes, most
-// significant bit first, 1 for black. threshold is a 16-bit level: a pixel
-// whose luma is below it is black.
-export async function decodePng(bytes, { threshold = MID_GREY } = {}) {
+// significant bit first, 1 for black. A pixel is black when its luma is
+// below threshold percent of white (0 to 100; 0 makes none black).
+export async function decodePng(bytes, { threshold = 50 } = {}) {
   if (!isPng(bytes)) throw new PngError('not a PNG file');
   // IHDR comes first: the size is checked before the rest is read.
   const ihdr = bytes.subarray(16, 29);
@@ -187,7 +190,10 @@ export async function decodePng(bytes, { threshold = MID_GREY } = {}) {
   const chunks = readChunks(bytes);
   if (colourType === 3 && !chunks.plte) throw new PngError('no palette (PLTE chunk)');
   if (chunks.idat.length === 0) throw new PngError('no image data (IDAT chunk)');
-  const limit = 1000 * threshold * FULL;
+  if (!Number.isInteger(threshold) || threshold < 0 || threshold > 100)
+    throw new PngError(`the threshold is a whole percent from 0 to 100, not ${threshold}`);
+  const cutoff = threshold * WHITE;
+  const below = (luma) => 100 * luma < cutoff;
 
   const widen = (v) => Math.floor((v * FULL) / ((1 << depth) - 1));
   const trns = chunks.trns;
@@ -202,13 +208,13 @@ export async function decodePng(bytes, { threshold = MID_GREY } = {}) {
     for (let i = 0; i < entries; i++) {
       const [r, g, b] = chunks.plte.subarray(3 * i, 3 * i + 3);
       const alpha = trns && i < trns.length ? trns[i] * 257 : FULL;
-      table[i] = compositeLuma(r * 257, g * 257, b * 257, alpha) < limit ? 1 : 0;
+      table[i] = below(compositeLuma(r * 257, g * 257, b * 257, alpha)) ? 1 : 0;
     }
   } else if (colourType === 0 && depth <= 8) {
     table = new Uint8Array(256);
     for (let v = 0; v < 1 << depth; v++) {
       const grey = widen(v);
-      table[v] = compositeLuma(grey, grey, grey, key && keyAt(0) === v ? 0 : FULL) < limit ? 1 : 0;
+      table[v] = below(compositeLuma(grey, grey, grey, key && keyAt(0) === v ? 0 : FULL)) ? 1 : 0;
     }
   }
 
@@ -242,17 +248,17 @@ export async function decodePng(bytes, { threshold = MID_GREY } = {}) {
           black = table[sample(first)];
         } else if (colourType === 0) {
           const v = sample(first);
-          black = compositeLuma(v, v, v, key && keyAt(0) === v ? 0 : FULL) < limit;
+          black = below(compositeLuma(v, v, v, key && keyAt(0) === v ? 0 : FULL));
         } else if (colourType === 4) {
           const v = full(sample(first));
-          black = compositeLuma(v, v, v, full(sample(first + 1))) < limit;
+          black = below(compositeLuma(v, v, v, full(sample(first + 1))));
         } else if (colourType === 2) {
           const r = sample(first), g = sample(first + 1), b = sample(first + 2);
           const clear = key && keyAt(0) === r && keyAt(1) === g && keyAt(2) === b;
-          black = compositeLuma(full(r), full(g), full(b), clear ? 0 : FULL) < limit;
+          black = below(compositeLuma(full(r), full(g), full(b), clear ? 0 : FULL));
         } else {
-          black = compositeLuma(full(sample(first)), full(sample(first + 1)), full(sample(first + 2)),
-            full(sample(first + 3))) < limit;
+          black = below(compositeLuma(full(sample(first)), full(sample(first + 1)), full(sample(first + 2)),
+            full(sample(first + 3))));
         }
         if (black) {
           const column = pass.x0 + x * pass.dx;

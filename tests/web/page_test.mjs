@@ -58,10 +58,11 @@ function tool(...args) {
 function toolPbm(xbmFile) {
   return execFileSync(xbmtool, ['decode', '--to', 'pbm', xbmFile, '-'], { cwd: scratch });
 }
-function toolXbm(pngFile, name, invert) {
+function toolXbm(pngFile, name, invert, threshold) {
   const out = path.join(scratch, 'out.xbm');
   fs.rmSync(out, { force: true });
-  const run = tool('encode', ...(invert ? ['--invert'] : []), '--name', name, pngFile, out);
+  const run = tool('encode', ...(invert ? ['--invert'] : []),
+    ...(threshold === undefined ? [] : ['--threshold', String(threshold)]), '--name', name, pngFile, out);
   return run.status === 0 ? fs.readFileSync(out, 'latin1') : { error: run.stderr };
 }
 
@@ -155,16 +156,23 @@ try {
       `${what}: ${name} offered as a PNG of the same pixels`);
   }
 
-  let checkPng = async function (file, what, { invert = false } = {}) {
+  const setThreshold = (percent) => page.evaluate((value) => {
+    const slider = document.getElementById('threshold');
+    slider.value = String(value);
+    slider.dispatchEvent(new Event('input', { bubbles: true }));
+  }, percent);
+
+  let checkPng = async function (file, what, { invert = false, threshold } = {}) {
     const name = path.basename(file, '.png');
-    const expected = toolXbm(file, name, invert);
+    const expected = toolXbm(file, name, invert, threshold);
     await open(file);
     if (invert) {
       await page.check('#invert');
     } else if (await page.isChecked('#invert')) {
       await page.uncheck('#invert');
     }
-    const label = `${what}: ${name}.png${invert ? ' inverted' : ''}`;
+    await setThreshold(threshold ?? 50);
+    const label = `${what}: ${name}.png${invert ? ' inverted' : ''}${threshold === undefined ? '' : ` at ${threshold}%`}`;
     if (typeof expected !== 'string') {
       const error = await page.textContent('#error');
       check(await page.isVisible('#error') && error.length > 0 && (await page.inputValue('#xbm-text')) === '',
@@ -216,6 +224,25 @@ try {
   await checkPng(path.join(pngDir, 'Rgba16NextToMidGrey.png'), 'online', { invert: true });
   await checkPng(path.join(pngDir, 'Palette8Wide.png'), 'online', { invert: true });
   for (const file of bad) await checkBadXbm(file, 'online');
+
+  // The threshold: none black at 0%; xbmtool's --threshold where it has one.
+  await open(path.join(pngDir, 'Grey8.png'));
+  await page.uncheck('#invert');
+  await setThreshold(0);
+  const blackAtZero = await page.waitForFunction(() => {
+    const canvas = document.getElementById('preview');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return document.getElementById('text-view').dataset.state === 'done' && data.every((v) => v === 255);
+  }, null, { timeout: 5000 }).then(() => true, () => false);
+  check(blackAtZero, 'online: at a threshold of 0% no pixel is black');
+  if (tool('encode', '--threshold', '30', path.join(pngDir, 'Grey8.png'), path.join(scratch, 't.xbm')).status === 0) {
+    for (const threshold of [0, 1, 30, 49, 51, 70, 100]) {
+      await checkPng(path.join(pngDir, 'Rgba16NextToMidGrey.png'), 'online', { threshold });
+      await checkPng(path.join(pngDir, 'Grey8.png'), 'online', { threshold });
+    }
+  } else {
+    console.log('skip - this xbmtool has no --threshold: the page\'s other thresholds are not compared');
+  }
 
   // Offline: no server at all; the page reloads from the cache.
   server.closeAllConnections();
