@@ -9,10 +9,6 @@
 export class PngError extends Error {}
 
 const FULL = 65535;
-// The scale of thresholds: a pixel is black below percent / 100 of it.
-// xbmtool's mid-grey is 32768 of 65535 on 16-bit channels weighted by
-// 1000ths, so its white counts as 65536 here.
-const WHITE = 1000 * 65536 * FULL;
 // The most inflated image data the page takes on: 1 GiB.
 const LARGEST = 2 ** 30;
 
@@ -164,8 +160,8 @@ function unfilter(data, offset, rows, stride, bpp) {
 }
 
 // The luma of (red, green, blue) composited on white by alpha, all of
-// 16 bits: white's is 1000 * 65535 * 65535. 100 times it stays below
-// 2^53, so the comparison with a threshold is exact in doubles.
+// 16 bits: white's is 1000 * 65535 * 65535, below 2^53, so exact in a
+// double.
 function compositeLuma(red, green, blue, alpha) {
   const clear = FULL * (FULL - alpha);
   return 299 * (red * alpha + clear) + 587 * (green * alpha + clear) + 114 * (blue * alpha + clear);
@@ -192,8 +188,11 @@ export async function decodePng(bytes, { threshold = 50 } = {}) {
   if (chunks.idat.length === 0) throw new PngError('no image data (IDAT chunk)');
   if (!Number.isInteger(threshold) || threshold < 0 || threshold > 100)
     throw new PngError(`the threshold is a whole percent from 0 to 100, not ${threshold}`);
-  const cutoff = threshold * WHITE;
-  const below = (luma) => 100 * luma < cutoff;
+  // The percent as a 16-bit level, rounded up: 50 is 32768, xbmtool's
+  // mid-grey, and 100 is white itself, which nothing is below.
+  const level = Math.floor((threshold * FULL + 99) / 100);
+  const cutoff = 1000 * FULL * level;
+  const below = (luma) => luma < cutoff;
 
   const widen = (v) => Math.floor((v * FULL) / ((1 << depth) - 1));
   const trns = chunks.trns;
