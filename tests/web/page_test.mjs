@@ -187,16 +187,29 @@ try {
     check(offered && Buffer.from(offered).toString('latin1') === expected, `${label} offered as that XBM file`);
   }
 
-  // The module's own message, status and code, as xbmtool prints them
-  // ("xbmtool: FILE: MESSAGE (STATUS, CODE)").
+  // The package's XbmError, message, status and code, as the page shows it;
+  // its status and code those xbmtool prints ("xbmtool: FILE: MESSAGE
+  // (STATUS, CODE)").
   let checkBadXbm = async function (file, what) {
+    const name = path.basename(file);
     await open(file);
-    const expected = tool('decode', file, path.join(scratch, 'bad.pbm')).stderr.trim()
-      .replace(/^xbmtool: /, '').replace(file, path.basename(file));
+    const thrown = await page.evaluate(async (bytes) => {
+      const { decode } = await import('xbmflt');
+      try {
+        decode(new Uint8Array(bytes));
+        return null;
+      } catch (error) {
+        return { name: error.name, message: error.message, status: error.status, code: error.code };
+      }
+    }, Array.from(fs.readFileSync(file)));
+    const toolSays = tool('decode', file, path.join(scratch, 'bad.pbm')).stderr.trim();
+    check(thrown !== null && thrown.name === 'XbmError' && toolSays.endsWith(`(${thrown.status}, ${thrown.code})`),
+      `${what}: ${name} refused with xbmtool's status`, `package: ${JSON.stringify(thrown)}\n  xbmtool: ${toolSays}`);
     const error = await page.textContent('#error');
-    check(await page.isVisible('#error') && error === expected, `${what}: ${path.basename(file)}'s error shown`,
-      `page: ${error}\nxbmtool: ${expected}`);
-  }
+    const shown = thrown && `${name}: ${thrown.message} (${thrown.status}, ${thrown.code})`;
+    check(await page.isVisible('#error') && !(await page.isVisible('#picture-view')) && error === shown,
+      `${what}: ${name}'s error shown`, `page: ${error}\n  expected: ${shown}`);
+  };
 
   // A step that throws (a timeout, say) fails alone; the others still run.
   const attempt = (step) => async (file, what, more) => {
