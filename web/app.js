@@ -26,7 +26,7 @@ try {
   xbm = await import('xbmflt');
 } catch (error) {
   status.textContent = 'The xbmflt package did not load.';
-  showError(`the xbmflt package did not load: ${error.message}. Run scripts/build-web.sh to unpack it into web/vendor/.`);
+  showError(`the xbmflt package did not load: ${error.message} (scripts/build-web.sh puts it in web/vendor/xbmflt/)`);
   throw error;
 }
 

@@ -108,9 +108,12 @@ try {
   });
 
   async function load(what) {
-    await page.goto(base);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 20000 });
-    check(true, `${what}: the page loads the package`);
+    const loaded = await page.goto(base)
+      .then(() => page.waitForSelector('body[data-ready="true"]', { timeout: 20000 }))
+      .then(() => '', (error) => error.message.split('\n')[0]);
+    const shown = loaded && (await page.textContent('#error').catch(() => ''));
+    check(!loaded, `${what}: the page loads the package`, `${loaded}\n  page: ${shown}`);
+    return !loaded;
   }
 
   async function open(file) {
@@ -225,7 +228,7 @@ try {
   const bad = ['truncated.xbm', 'zero_width.xbm', 'no_array.xbm', 'drawing.dxf']
     .map((f) => path.join(top, 'tests/data/bad', f));
 
-  await load('online');
+  if (!(await load('online'))) throw new Error('the page did not load');
   await page.waitForSelector('body[data-offline="ready"]', { timeout: 20000 });
   check(true, 'online: the service worker is ready');
   await checkXbm(path.join(top, 'examples/house.xbm'), 'online');
@@ -262,11 +265,12 @@ try {
   await new Promise((resolve) => server.close(resolve));
   const refused = await fetch(base).then(() => false, () => true);
   check(refused, 'offline: the server is gone');
-  await load('offline');
-  await checkXbm(path.join(top, 'examples/house.xbm'), 'offline');
-  await checkPng(path.join(pngDir, 'Rgb16NextToMidGrey.png'), 'offline');
-  await checkPng(path.join(pngDir, 'InterlacedPalette4.png'), 'offline', { invert: true });
-  await checkBadXbm(bad[0], 'offline');
+  if (await load('offline')) {
+    await checkXbm(path.join(top, 'examples/house.xbm'), 'offline');
+    await checkPng(path.join(pngDir, 'Rgb16NextToMidGrey.png'), 'offline');
+    await checkPng(path.join(pngDir, 'InterlacedPalette4.png'), 'offline', { invert: true });
+    await checkBadXbm(bad[0], 'offline');
+  }
 
   check(pageErrors.length === 0, 'no errors in the page', pageErrors.join('\n  '));
 } finally {
