@@ -137,8 +137,11 @@ async function open(file) {
     if (isPng(bytes)) await showPng(bytes, file.name);
     else showXbm(bytes, file.name);
   } catch (error) {
+    // Nothing of an earlier file stays beside the error.
     $('picture-view').hidden = true;
-    withdraw('download-png', 'download-pbm');
+    $('text-view').hidden = true;
+    source = null;
+    withdraw('download-png', 'download-pbm', 'download-xbm');
     showError(error, file.name);
   }
   document.body.dataset.opened = file.name;
@@ -146,6 +149,8 @@ async function open(file) {
 
 $('file').addEventListener('change', () => {
   const [file] = $('file').files;
+  // Cleared, so that picking the same file again, changed, opens it again.
+  $('file').value = '';
   if (file) open(file);
 });
 document.addEventListener('dragover', (event) => {

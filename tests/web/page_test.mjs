@@ -210,7 +210,8 @@ try {
       `${what}: ${name} refused with xbmtool's status`, `package: ${JSON.stringify(thrown)}\n  xbmtool: ${toolSays}`);
     const error = await page.textContent('#error');
     const shown = thrown && `${name}: ${thrown.message} (${thrown.status}, ${thrown.code})`;
-    check(await page.isVisible('#error') && !(await page.isVisible('#picture-view')) && error === shown,
+    const others = (await page.isVisible('#picture-view')) || (await page.isVisible('#text-view'));
+    check(await page.isVisible('#error') && !others && error === shown,
       `${what}: ${name}'s error shown`, `page: ${error}\n  expected: ${shown}`);
   };
 
