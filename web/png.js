@@ -80,7 +80,7 @@ function readHeader(ihdr) {
     interlaced: ihdr[12] === 1,
   };
   if (header.width === 0 || header.height === 0 || header.width > 0x7fffffff || header.height > 0x7fffffff)
-    throw new PngError(`bad image size ${header.width}x${header.height}`);
+    throw new PngError(`bad image size ${header.width} x ${header.height}`);
   if (!(DEPTHS[header.colourType] || []).includes(header.depth))
     throw new PngError(`bad bit depth ${header.depth} for colour type ${header.colourType}`);
   if (ihdr[10] !== 0 || ihdr[11] !== 0 || ihdr[12] > 1)
@@ -174,7 +174,8 @@ export async function decodePng(bytes, { threshold = 50 } = {}) {
   if (!isPng(bytes)) throw new PngError('not a PNG file');
   // IHDR comes first: the size is checked before the rest is read.
   const ihdr = bytes.subarray(16, 29);
-  if (bytes.length < 33 || (bytes[8] | bytes[9] | bytes[10]) !== 0 || bytes[11] !== 13 || String.fromCharCode(...bytes.subarray(12, 16)) !== 'IHDR')
+  const first = bytes.length >= 33 ? String.fromCharCode(...bytes.subarray(12, 16)) : '';
+  if (first !== 'IHDR' || new DataView(bytes.buffer, bytes.byteOffset + 8, 4).getUint32(0) !== 13)
     throw new PngError('no IHDR chunk');
   const header = readHeader(ihdr);
   const { width, height, depth, colourType, channels } = header;
@@ -220,7 +221,7 @@ export async function decodePng(bytes, { threshold = 50 } = {}) {
   const layout = passes(header);
   const expected = layout.reduce((sum, p) => sum + p.rows * (1 + rowBytes(header, p.cols)), 0);
   if (expected > LARGEST)
-    throw new PngError(`${width}x${height} pixels are more than this page holds in memory`);
+    throw new PngError(`${width} x ${height} pixels are more than this page holds in memory`);
   const samples = await inflate(chunks.idat, expected);
 
   const stride = Math.ceil(width / 8);
