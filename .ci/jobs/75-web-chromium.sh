@@ -18,7 +18,7 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 cmake -S "$top" -B "$build/native" -DXBM_WERROR=ON -DXBM_TESTS=OFF -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build/native" -j"$jobs" > /dev/null
 
-XBM_JOBS=$jobs "$top/scripts/build-web.sh"
+"$top/scripts/build-web.sh"
 
 mkdir -p "$build/npm"
 cp "$top/tests/web/package.json" "$top/tests/web/package-lock.json" "$build/npm/"
