@@ -13,6 +13,8 @@ if [ $# -gt 0 ]; then
 else
   version=$(sed -n 's/^project(xbmflt VERSION \([0-9][0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
   [ -n "$version" ] || { echo "no project(VERSION) in CMakeLists.txt" >&2; exit 1; }
+  [ -f "$top/scripts/build-wasm.sh" ] ||
+    { echo "build-web.sh: no scripts/build-wasm.sh to make the package; give a .tgz" >&2; exit 1; }
   "$top/scripts/build-wasm.sh"
   package=$top/out/wasm/xbmflt-$version.tgz
 fi

@@ -235,6 +235,15 @@ try {
   await checkXbm(path.join(top, 'examples/house.xbm'), 'online');
   const scale = await page.evaluate(() => document.getElementById('picture').style.width);
   check(scale === '256px', 'online: a 32-pixel icon is shown 8 times as large', scale);
+  // A file dropped on the page opens as a picked one does.
+  await page.evaluate(async (bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], 'dropped.xbm'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, Array.from(fs.readFileSync(path.join(top, 'examples/house.xbm'))));
+  const dropped = await page.waitForFunction(() => document.body.dataset.opened === 'dropped.xbm', null,
+    { timeout: 5000 }).then(() => page.textContent('#picture-name'), () => '');
+  check(dropped === 'dropped.xbm', 'online: a dropped XBM file is shown', dropped);
   for (const file of ['text.xbm', 'magick.xbm', 'hand_crlf.xbm'])
     await checkXbm(path.join(top, 'tests/data/good', file), 'online');
   for (const file of pngs) await checkPng(file, 'online');
