@@ -9,6 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ $# -gt 0 ]; then
+  [ -f "$1" ] || { echo "build-web.sh: no package $1" >&2; exit 1; }
   package=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 else
   version=$(sed -n 's/^project(xbmflt VERSION \([0-9][0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
