@@ -4,7 +4,7 @@
 # with the xbmflt package unpacked beside it (scripts/build-web.sh), it must
 # draw XBM files with the pixels the native xbmtool decodes and offer its
 # PBM, turn every PNG of tests/tool_images into xbmtool's XBM text byte for
-# byte, show the module's errors with xbmtool's message, and do it again
+# byte, show the package's errors (with xbmtool's status), and do it again
 # with the server gone, from the service worker's cache. playwright-core
 # drives the browser, installed by npm ci from tests/web/package-lock.json,
 # whose integrity hashes npm checks; it is given the chromium on PATH.
