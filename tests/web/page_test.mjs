@@ -108,12 +108,12 @@ try {
   });
 
   async function load(what) {
-    const loaded = await page.goto(base)
+    const failed = await page.goto(base)
       .then(() => page.waitForSelector('body[data-ready="true"]', { timeout: 20000 }))
       .then(() => '', (error) => error.message.split('\n')[0]);
-    const shown = loaded && (await page.textContent('#error').catch(() => ''));
-    check(!loaded, `${what}: the page loads the package`, `${loaded}\n  page: ${shown}`);
-    return !loaded;
+    const shown = failed && (await page.textContent('#error').catch(() => ''));
+    check(!failed, `${what}: the page loads the package`, `${failed}\n  page: ${shown}`);
+    return !failed;
   }
 
   async function open(file) {
