@@ -9,7 +9,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_WINDOWS_BUILD_DIR:-$top/build-windows}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
-"$top/scripts/install-deps.sh"
+# MinGW-w64, Wine and GoogleTest's sources; the Linux tool, built here when
+# scripts/test.sh has not, to compare xbmtool.exe with.
+"$top/scripts/install-deps.sh" build tool windows
 work=$(mktemp -d)
 mkdir -p "$build"
 

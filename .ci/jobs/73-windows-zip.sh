@@ -12,7 +12,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_WINDOWS_ZIP_BUILD_DIR:-$top/build-windows-zip}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" build windows-zip windows
 work=$(mktemp -d)
 mkdir -p "$build"
 
