@@ -9,6 +9,11 @@
 // program under their emulators, and on a big-endian machine any byte-order
 // slip in the rows or the text shows here.
 //
+// The X11 collection's folder is the system's: it may hold more than
+// xbitmaps (Debian's x11-apps adds bitmaps of its own), so the test reads
+// the files the manifest names there and only prints the others. In the
+// project's folders every file must be in the manifest.
+//
 // When a result changes on purpose, a corpus file is added or changed, or
 // the machine has another xbitmaps version, remake the manifest on x86-64
 // and review its diff before committing it:
@@ -16,7 +21,9 @@
 //   cmake --build build --target agreement_manifest
 //
 // which runs  xbm_agreement_tests --write-manifest [PATH]  (PATH defaults to
-// tests/agreement/manifest.txt in the source tree).
+// tests/agreement/manifest.txt in the source tree). For the X11 collection
+// it keeps to the files the manifest already names; to take in others,
+// delete the manifest's x11/ lines first, on a machine without x11-apps.
 //
 // Only the C++ library and the C library here, no system headers: the same
 // program runs on Windows.
@@ -36,6 +43,7 @@
 #include <vector>
 
 #include "outcome_line.h"
+#include "pinned_files.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -47,7 +55,7 @@ const char *const kRemake = "cmake --build <native x86-64 build> --target agreem
 struct InputSet {
     const char *name; // the prefix of its files' names in the manifest
     const char *folder;
-    const char *package; // the Debian package that provides it; null: this repository
+    const char *package; // the Debian package that provides it; null: this repository, every file pinned
 };
 
 // Test names show the set, not its bytes.
@@ -69,9 +77,9 @@ bool peersRequired()
     return value != nullptr && strcmp(value, "1") == 0;
 }
 
-// The files of a set, by name in byte order. The folders' notes (README,
-// MANIFEST) describe the files and are none of them.
-std::vector<std::string> filesOf(const InputSet &set)
+// The files of one of the project's folders, by name in byte order. The
+// folders' notes (README, MANIFEST) describe the files and are none of them.
+std::vector<std::string> everyFileOf(const InputSet &set)
 {
     std::vector<std::string> names;
     std::error_code error;
@@ -84,14 +92,31 @@ std::vector<std::string> filesOf(const InputSet &set)
     return names;
 }
 
+struct SetFiles {
+    std::vector<std::string> names; // the files read, by name in byte order
+    std::string others;             // a system folder's files left out, or ""
+};
+
+// Every file of a project folder; of a system folder, those the manifest
+// names, or every file while it names none (a manifest yet to be made).
+SetFiles filesOf(const InputSet &set, const fs::path &manifest)
+{
+    if (set.package == nullptr)
+        return {everyFileOf(set), ""};
+    const PinnedFiles pinned = pinnedFilesIn(set.folder, manifest.string(), set.name);
+    if (pinned.present.empty() && pinned.missing.empty())
+        return {everyFileOf(set), ""};
+    return {pinned.present, othersNote(pinned, set.folder)};
+}
+
 struct Computed {
     std::vector<std::pair<std::string, agreement::Outcome>> outcomes; // by manifest name, in order
 };
 
-Computed computeSet(const InputSet &set, const fs::path &saveFolder)
+Computed computeSet(const InputSet &set, const std::vector<std::string> &files, const fs::path &saveFolder)
 {
     Computed computed;
-    for (const std::string &file : filesOf(set)) {
+    for (const std::string &file : files) {
         const std::string name = std::string(set.name) + "/" + file;
         computed.outcomes.emplace_back(name,
                                        agreement::outcomeOf(name, fs::path(set.folder) / file, saveFolder));
@@ -129,10 +154,11 @@ TEST_P(Agreement, EveryFileAsTheManifestHasIt)
 {
     const InputSet &set = GetParam();
     const std::string prefix = std::string(set.name) + "/";
-    if (filesOf(set).empty()) {
+    const SetFiles files = filesOf(set, XBM_AGREEMENT_MANIFEST);
+    if (files.names.empty()) {
         const std::string why =
-            std::string("no files in ") + set.folder +
-            (set.package != nullptr ? std::string(" (Debian package ") + set.package + ")" : "");
+            std::string(set.package != nullptr ? "none of the manifest's files in " : "no files in ") +
+            set.folder + (set.package != nullptr ? std::string(" (Debian package ") + set.package + ")" : "");
         if (set.package != nullptr && !peersRequired())
             GTEST_SKIP() << why;
         FAIL() << why;
@@ -142,7 +168,7 @@ TEST_P(Agreement, EveryFileAsTheManifestHasIt)
     ASSERT_TRUE(found) << "cannot read " << XBM_AGREEMENT_MANIFEST;
 
     ScratchFolder scratch;
-    const Computed computed = computeSet(set, scratch.path());
+    const Computed computed = computeSet(set, files.names, scratch.path());
     size_t compared = 0;
     for (const auto &[name, outcome] : computed.outcomes) {
         EXPECT_EQ(outcome.trouble, "") << name;
@@ -173,6 +199,7 @@ TEST_P(Agreement, EveryFileAsTheManifestHasIt)
                              << kRemake;
     }
     std::cout << compared << " files of " << set.folder << " agree with the manifest\n";
+    std::cout << files.others;
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Agreement, ::testing::ValuesIn(kSets), setName);
@@ -184,11 +211,15 @@ int writeManifest(const fs::path &path)
     size_t lines = 0;
     ScratchFolder scratch;
     for (const InputSet &set : kSets) {
-        if (filesOf(set).empty()) {
+        // A system folder's files stay those the manifest names: what else
+        // the machine put there is not the collection.
+        const SetFiles files = filesOf(set, path);
+        std::cout << files.others;
+        if (files.names.empty()) {
             std::cerr << "no files in " << set.folder << ": the manifest would leave them out\n";
             return 1;
         }
-        for (const auto &[name, outcome] : computeSet(set, scratch.path()).outcomes) {
+        for (const auto &[name, outcome] : computeSet(set, files.names, scratch.path()).outcomes) {
             if (!outcome.trouble.empty()) {
                 std::cerr << name << ": " << outcome.trouble << "\n";
                 return 1;

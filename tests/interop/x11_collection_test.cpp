@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Every bitmap of the X11 collection (Debian xbitmaps), files that nobody on
-// this team wrote, loads through the module to the pixels libX11 reads.
+// this team wrote, loads through the module to the pixels libX11 reads. The
+// collection is the files that the agreement manifest names in its folder;
+// what else a machine put there is named, not read.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "common/xbm_status.h"
+#include "pinned_files.h"
 #include "support/bitmap.h"
 #include "support/files.h"
 #include "support/module_host.h"
@@ -16,8 +21,10 @@ namespace {
 TEST(X11Collection, LoadsToTheSamePixelsAsXReadBitmapFileData)
 {
     INTEROP_NEED_PEER_LIBRARY(x11Available(), "libX11 (XReadBitmapFileData)", "libx11-dev");
-    const std::vector<std::string> files = regularFilesIn(XBM_X11_BITMAP_DIR);
+    const PinnedFiles collection = pinnedFilesIn(XBM_X11_BITMAP_DIR, XBM_AGREEMENT_MANIFEST, "x11");
+    const std::vector<std::string> files = pinnedPaths(collection, XBM_X11_BITMAP_DIR);
     INTEROP_NEED_PEER(!files.empty(), "the X11 bitmap collection in " XBM_X11_BITMAP_DIR, "xbitmaps");
+    std::cout << othersNote(collection, XBM_X11_BITMAP_DIR);
     ASSERT_EQ(moduleLoadError(), "");
 
     for (const std::string &file : files) {

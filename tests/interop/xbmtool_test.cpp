@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 // xbmtool end to end, against netpbm: decoding agrees with xbmtopbm byte for
-// byte, and what encode writes, xbmtopbm reads back to the same pixels.
+// byte, and what encode writes, xbmtopbm reads back to the same pixels. The
+// X11 collection is the files that the agreement manifest names in its
+// folder, as in x11_collection_test.cpp.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "pinned_files.h"
 #include "support/bitmap.h"
 #include "support/files.h"
 #include "support/netpbm_peer.h"
@@ -22,8 +27,10 @@ ProcessResult runXbmtool(const std::vector<std::string> &arguments)
 TEST(Xbmtool, DecodesTheX11CollectionLikeXbmtopbm)
 {
     INTEROP_NEED_PEER(!xbmtopbmProgram().empty(), "xbmtopbm", "netpbm");
-    const std::vector<std::string> files = regularFilesIn(XBM_X11_BITMAP_DIR);
+    const PinnedFiles collection = pinnedFilesIn(XBM_X11_BITMAP_DIR, XBM_AGREEMENT_MANIFEST, "x11");
+    const std::vector<std::string> files = pinnedPaths(collection, XBM_X11_BITMAP_DIR);
     INTEROP_NEED_PEER(!files.empty(), "the X11 bitmap collection in " XBM_X11_BITMAP_DIR, "xbitmaps");
+    std::cout << othersNote(collection, XBM_X11_BITMAP_DIR);
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
 

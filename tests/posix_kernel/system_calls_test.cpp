@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What reading a small bitmap costs in system calls: fltInfo then fltLoad
-// on each bitmap of the X11 collection, run by a small host under strace,
+// on each bitmap of the X11 collection (those the agreement manifest names,
+// whatever else the folder holds), run by a small host under strace,
 // must take at most eight calls a file (open, read and close for fltInfo's
 // handle; open, the offset query, read and close for fltLoad's).
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -19,13 +19,12 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "pinned_files.h"
 #include "scratch_folder.h"
 
 extern char **environ;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kMostCallsPerFile = 8;
 
@@ -42,18 +41,6 @@ bool peersRequired()
         else                                                                                                 \
             GTEST_SKIP() << message;                                                                         \
     } while (0)
-
-std::vector<std::string> bitmapsIn(const fs::path &folder)
-{
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (const fs::directory_entry &entry : fs::directory_iterator(folder, error)) {
-        if (entry.is_regular_file())
-            paths.push_back(entry.path().string());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
 
 // Runs program with args, waits, and returns its exit status (-1 when it
 // could not be run or did not exit).
@@ -127,9 +114,11 @@ TEST(KernelSystemCalls, InfoThenLoadOfEachX11BitmapTakesAtMostEight)
     const std::string strace = XBM_STRACE;
     if (strace.empty() || access(strace.c_str(), X_OK) != 0)
         SKIP_OR_FAIL("strace is not installed (Debian package strace)");
-    const std::vector<std::string> bitmaps = bitmapsIn(XBM_X11_BITMAP_DIR);
+    const PinnedFiles collection = pinnedFilesIn(XBM_X11_BITMAP_DIR, XBM_AGREEMENT_MANIFEST, "x11");
+    const std::vector<std::string> bitmaps = pinnedPaths(collection, XBM_X11_BITMAP_DIR);
     if (bitmaps.empty())
-        SKIP_OR_FAIL("no bitmaps in " << XBM_X11_BITMAP_DIR << " (Debian package xbitmaps)");
+        SKIP_OR_FAIL("none of the collection's bitmaps in " << XBM_X11_BITMAP_DIR
+                                                            << " (Debian package xbitmaps)");
 
     ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
@@ -159,6 +148,7 @@ TEST(KernelSystemCalls, InfoThenLoadOfEachX11BitmapTakesAtMostEight)
     }
     std::cout << bitmaps.size() << " bitmaps: " << total << " system calls, at most " << most
               << " for one file; " << bitmaps.front() << ":" << summary(stretches.front()) << "\n";
+    std::cout << othersNote(collection, XBM_X11_BITMAP_DIR);
 }
 
 } // namespace

@@ -1,7 +1,15 @@
 # SPDX-License-Identifier: MIT
-# Builds the C host in SOURCE against the package in PREFIX, once with
-# find_package(xbmflt) and once with pkg-config, and checks that each loads
-# the installed module and reads SAMPLE as EXPECTED says.
+# Builds the C host in SOURCE against the package in PREFIX, with
+# find_package(xbmflt) or, with WITH=pkg-config, with pkg-config, and checks
+# that it loads the installed module and reads SAMPLE as EXPECTED says.
+if(WITH STREQUAL "pkg-config")
+  include(${CMAKE_CURRENT_LIST_DIR}/pkg_config_escapes.cmake)
+  xbm_pkg_config_cannot_carry(why ${PREFIX}/${LIBDIR}/pkgconfig)
+  if(why)
+    message(STATUS "Skipped: ${why}")
+    return()
+  endif()
+endif()
 file(REMOVE_RECURSE ${BINARY})
 file(MAKE_DIRECTORY ${BINARY})
 file(READ ${EXPECTED} expected)
@@ -22,12 +30,14 @@ function(check_host host)
   endif()
 endfunction()
 
-# find_package(xbmflt)
-run_or_fail(${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY}/cmake -G ${GENERATOR}
-  -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_C_COMPILER=${C_COMPILER}
-  "-DCMAKE_C_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
-run_or_fail(${CMAKE_COMMAND} --build ${BINARY}/cmake)
-check_host(${BINARY}/cmake/xbm_host)
+if(NOT WITH STREQUAL "pkg-config")
+  run_or_fail(${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY}/cmake -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_C_COMPILER=${C_COMPILER}
+    "-DCMAKE_C_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+  run_or_fail(${CMAKE_COMMAND} --build ${BINARY}/cmake)
+  check_host(${BINARY}/cmake/xbm_host)
+  return()
+endif()
 
 # pkg-config, as a Makefile would use it.
 set(pc_env ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${PREFIX}/${LIBDIR}/pkgconfig)

@@ -5,14 +5,24 @@
 # and save it again, byte for byte, under SAMPLE's name. With ADD_RUN_PATH
 # (a .pc file made for a system library folder, which gives no run path,
 # moved into PREFIX) the line gets a run path to PREFIX's library folder.
+# Where pkg-config cannot carry PREFIX's path the test skips, as the README
+# sends such a prefix to find_package.
+include(${CMAKE_CURRENT_LIST_DIR}/pkg_config_escapes.cmake)
+xbm_pkg_config_cannot_carry(why ${PREFIX}/${LIBDIR}/pkgconfig)
+if(why)
+  message(STATUS "Skipped: ${why}")
+  return()
+endif()
+
 file(STRINGS ${SOURCE_DIR}/README.md readme_lines REGEX "^    cc examples/host\\.c ")
 list(LENGTH readme_lines count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "README.md should show one 'cc examples/host.c ...' line, not ${count}")
 endif()
 string(STRIP "${readme_lines}" build_line)
+# The run path reaches the shell as a variable, whatever its characters.
 if(ADD_RUN_PATH)
-  string(APPEND build_line " -Wl,-rpath,${PREFIX}/${LIBDIR}")
+  string(APPEND build_line [[ "-Wl,-rpath,$XBM_RUN_PATH"]])
 endif()
 if(FLAGS)
   # A sanitized module loads only into a sanitized host.
@@ -25,7 +35,8 @@ file(MAKE_DIRECTORY ${BINARY}/examples ${BINARY}/saved)
 file(COPY ${SOURCE_DIR}/examples/ DESTINATION ${BINARY}/examples FILES_MATCHING PATTERN "*.c" PATTERN "*.h")
 set(pc_path ${PREFIX}/${LIBDIR}/pkgconfig)
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH PKG_CONFIG_PATH=${pc_path} sh -c "${build_line}"
+  COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH PKG_CONFIG_PATH=${pc_path}
+    XBM_RUN_PATH=${PREFIX}/${LIBDIR} sh -c "${build_line}"
   WORKING_DIRECTORY ${BINARY}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)

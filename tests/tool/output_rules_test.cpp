@@ -138,6 +138,8 @@ TEST_P(OutKinds, AreWrittenAsTheyShouldAndNoTemporaryStays)
     case OutKind::Missing:
         break;
     case OutKind::RegularOfAnotherUser:
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root, to give OUT to another user";
         writeFile(out, "old");
         ASSERT_EQ(chown(out.c_str(), kOtherUser, kOtherGroup), 0) << std::strerror(errno);
         ASSERT_EQ(chmod(out.c_str(), 04751), 0);

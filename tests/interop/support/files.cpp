@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,17 +39,6 @@ ScratchDir::~ScratchDir()
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-}
-
-std::vector<std::string> regularFilesIn(const std::string &dir)
-{
-    std::vector<std::string> files;
-    std::error_code failure;
-    for (const auto &entry : std::filesystem::directory_iterator(dir, failure))
-        if (entry.is_regular_file(failure))
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 bool readFile(const std::string &path, std::string *bytes)

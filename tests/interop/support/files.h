@@ -30,9 +30,6 @@ class ScratchDir {
     std::string path_;
 };
 
-// The regular files in dir, sorted by name; none when dir cannot be read.
-std::vector<std::string> regularFilesIn(const std::string &dir);
-
 bool readFile(const std::string &path, std::string *bytes);
 bool writeFile(const std::string &path, const std::string &bytes);
 
