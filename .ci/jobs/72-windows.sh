@@ -66,7 +66,7 @@ rm -f "$XBM_WINE_RETRY_LOG"
 retries() {
   local count=0
   [ -f "$XBM_WINE_RETRY_LOG" ] && count=$(wc -l < "$XBM_WINE_RETRY_LOG")
-  echo "Wine ended $count runs before they started; each was made again ($XBM_WINE_RETRY_LOG)"
+  echo "Runs made again because Wine ended them before they started: $count ($XBM_WINE_RETRY_LOG)"
   [ "$count" -eq 0 ] || cat "$XBM_WINE_RETRY_LOG"
 }
 trap 'retries; wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT

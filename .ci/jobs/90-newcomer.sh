@@ -33,6 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Files of the user's made after this, outside the job's folder, are strays.
+touch "$work/start"
 useradd --no-create-home --home-dir "$work/home" --shell /bin/bash --user-group "$user"
 made_user=1
 mkdir "$work/home"
@@ -92,7 +94,8 @@ if [ -n "$(find "$tmp" -mindepth 1 -print -quit)" ]; then
   find "$tmp" -mindepth 1 >&2
   left=1
 fi
-strays=$(find /tmp /var/tmp /dev/shm -xdev -user "$user" -not -path "$work" -not -path "$work/*" 2> /dev/null || true)
+strays=$(find /tmp /var/tmp /dev/shm -xdev -user "$user" -cnewer "$work/start" \
+  -not -path "$work" -not -path "$work/*" 2> /dev/null || true)
 if [ -n "$strays" ]; then
   echo "the test command left files of the user's in the temporary folders:" >&2
   echo "$strays" >&2
