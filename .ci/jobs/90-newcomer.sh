@@ -35,7 +35,11 @@ trap cleanup EXIT
 
 # Files of the user's made after this, outside the job's folder, are strays.
 touch "$work/start"
-useradd --no-create-home --home-dir "$work/home" --shell /bin/bash --user-group "$user"
+# A uid that no account has and no process runs as, so that what runs as it
+# and what it owns are the job's alone.
+uid=61000
+while getent passwd "$uid" > /dev/null || ps -o pid= -u "$uid" > /dev/null; do uid=$((uid + 1)); done
+useradd --uid "$uid" --no-create-home --home-dir "$work/home" --shell /bin/bash --user-group "$user"
 made_user=1
 mkdir "$work/home"
 chmod 755 "$work"
