@@ -46,10 +46,12 @@ chmod 755 "$work"
 chown "$user:" "$work/home"
 
 # The clone, made as with the user's umask; its parent folder is the user's.
+# Its objects are copies: a local clone links them to the repository's own,
+# which the chown would give to the user too.
 projects="$work/My Projects"
 clone="$projects/xbmflt-é"
 mkdir "$projects"
-(umask 077 && git clone -q "$top" "$clone")
+(umask 077 && git clone -q --no-hardlinks "$top" "$clone")
 chown -R "$user:" "$projects"
 
 # A TMPDIR of the user's, with a space.
