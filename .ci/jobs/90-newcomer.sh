@@ -24,8 +24,11 @@ cleanup() {
   status=$?
   set +e
   if [ "$made_user" -eq 1 ]; then
-    # Whatever the user still runs was started by this job.
+    # What the user still runs, and the files it made in the temporary
+    # folders, are this job's.
     for pid in $(ps -o pid= -u "$user"); do kill -KILL "$pid" 2> /dev/null; done
+    find /tmp /var/tmp /dev/shm -xdev -user "$user" -cnewer "$work/start" \
+      -not -path "$work" -not -path "$work/*" -delete 2> /dev/null
     userdel "$user" 2> /dev/null
   fi
   rm -rf "$work"
@@ -37,7 +40,7 @@ trap cleanup EXIT
 touch "$work/start"
 # A uid that no account has and no process runs as, so that what runs as it
 # and what it owns are the job's alone.
-uid=61000
+uid=59000
 while getent passwd "$uid" > /dev/null || ps -o pid= -u "$uid" > /dev/null; do uid=$((uid + 1)); done
 useradd --uid "$uid" --no-create-home --home-dir "$work/home" --shell /bin/bash --user-group "$user"
 made_user=1
