@@ -14,6 +14,9 @@
 # What the program prints is held until it ends, to tell an empty run from
 # another: first its standard output, then its standard error.
 set -u
+# Wine gives Windows' UTF-16 file names to the Unix system in the locale's
+# character set: under LANG=C it cannot name a file é.
+export LC_ALL=C.UTF-8
 out=$(mktemp)
 err=$(mktemp)
 pid=
