@@ -10,10 +10,19 @@
 # when it names one, so that a CI log can count them.
 #
 #   wine_run.sh PROGRAM [ARG...]
+#   wine_run.sh --report      (how many runs the log holds, and its lines)
 #
 # What the program prints is held until it ends, to tell an empty run from
 # another: first its standard output, then its standard error.
 set -u
+if [ "${1:-}" = --report ]; then
+  log=${XBM_WINE_RETRY_LOG:?names no log}
+  count=0
+  [ -f "$log" ] && count=$(wc -l < "$log")
+  echo "Runs made again because Wine ended them before they started: $count ($log)"
+  [ "$count" -eq 0 ] || cat "$log"
+  exit 0
+fi
 # Wine gives Windows' UTF-16 file names to the Unix system in the locale's
 # character set: under LANG=C it cannot name a file é.
 export LC_ALL=C.UTF-8

@@ -63,13 +63,7 @@ cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
 # of the retry log, counted at the end.
 export XBM_WINE_RETRY_LOG=$build/wine-retries.log
 rm -f "$XBM_WINE_RETRY_LOG"
-retries() {
-  local count=0
-  [ -f "$XBM_WINE_RETRY_LOG" ] && count=$(wc -l < "$XBM_WINE_RETRY_LOG")
-  echo "Runs made again because Wine ended them before they started: $count ($XBM_WINE_RETRY_LOG)"
-  [ "$count" -eq 0 ] || cat "$XBM_WINE_RETRY_LOG"
-}
-trap 'retries; wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+trap '"$top/cmake/wine_run.sh" --report; wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 # xbmtool.exe gives the Linux tool's bytes: the Linux build's own tool
