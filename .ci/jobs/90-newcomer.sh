@@ -15,7 +15,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 
 # What the test command needs is installed here, as root: the newcomer's
 # own run then finds nothing to install and needs no sudo.
-"$top/scripts/install-deps.sh" build tool tests interop
+"$top/scripts/install-deps.sh" build tool tests interop newcomer
 
 user=xbm-newcomer-$$
 work=$(mktemp -d)
