@@ -22,6 +22,7 @@ TEST(X11Collection, LoadsToTheSamePixelsAsXReadBitmapFileData)
 {
     INTEROP_NEED_PEER_LIBRARY(x11Available(), "libX11 (XReadBitmapFileData)", "libx11-dev");
     const PinnedFiles collection = pinnedFilesIn(XBM_X11_BITMAP_DIR, XBM_AGREEMENT_MANIFEST, "x11");
+    ASSERT_TRUE(collection.manifestRead) << "cannot read " XBM_AGREEMENT_MANIFEST;
     const std::vector<std::string> files = pinnedPaths(collection, XBM_X11_BITMAP_DIR);
     INTEROP_NEED_PEER(!files.empty(), "the X11 bitmap collection in " XBM_X11_BITMAP_DIR, "xbitmaps");
     std::cout << othersNote(collection, XBM_X11_BITMAP_DIR);

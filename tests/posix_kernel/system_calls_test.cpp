@@ -115,6 +115,7 @@ TEST(KernelSystemCalls, InfoThenLoadOfEachX11BitmapTakesAtMostEight)
     if (strace.empty() || access(strace.c_str(), X_OK) != 0)
         SKIP_OR_FAIL("strace is not installed (Debian package strace)");
     const PinnedFiles collection = pinnedFilesIn(XBM_X11_BITMAP_DIR, XBM_AGREEMENT_MANIFEST, "x11");
+    ASSERT_TRUE(collection.manifestRead) << "cannot read " XBM_AGREEMENT_MANIFEST;
     const std::vector<std::string> bitmaps = pinnedPaths(collection, XBM_X11_BITMAP_DIR);
     if (bitmaps.empty())
         SKIP_OR_FAIL("none of the collection's bitmaps in " << XBM_X11_BITMAP_DIR

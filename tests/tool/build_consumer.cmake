@@ -4,11 +4,7 @@
 # that it loads the installed module and reads SAMPLE as EXPECTED says.
 if(WITH STREQUAL "pkg-config")
   include(${CMAKE_CURRENT_LIST_DIR}/pkg_config_escapes.cmake)
-  xbm_pkg_config_cannot_carry(why ${PREFIX}/${LIBDIR}/pkgconfig)
-  if(why)
-    message(STATUS "Skipped: ${why}")
-    return()
-  endif()
+  xbm_skip_where_pkg_config_cannot_carry(${PREFIX}/${LIBDIR}/pkgconfig)
 endif()
 file(REMOVE_RECURSE ${BINARY})
 file(MAKE_DIRECTORY ${BINARY})

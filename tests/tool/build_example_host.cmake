@@ -8,11 +8,7 @@
 # Where pkg-config cannot carry PREFIX's path the test skips, as the README
 # sends such a prefix to find_package.
 include(${CMAKE_CURRENT_LIST_DIR}/pkg_config_escapes.cmake)
-xbm_pkg_config_cannot_carry(why ${PREFIX}/${LIBDIR}/pkgconfig)
-if(why)
-  message(STATUS "Skipped: ${why}")
-  return()
-endif()
+xbm_skip_where_pkg_config_cannot_carry(${PREFIX}/${LIBDIR}/pkgconfig)
 
 file(STRINGS ${SOURCE_DIR}/README.md readme_lines REGEX "^    cc examples/host\\.c ")
 list(LENGTH readme_lines count)

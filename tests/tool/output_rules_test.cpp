@@ -309,8 +309,21 @@ std::vector<std::string> asOtherUser(const std::vector<std::string> &args)
     return argv;
 }
 
-// Why the tool cannot be run as another user here, or "" when it can.
-std::string whyNotAsOtherUser()
+// The first folder above path that other users may not enter, or "".
+std::string closedFolderAbove(const std::string &path)
+{
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string folder = path.substr(0, at);
+        struct stat st;
+        if (stat(folder.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return folder;
+    }
+    return "";
+}
+
+// Why the tool cannot be run as another user on files in scratch, or ""
+// when it can.
+std::string whyNotAsOtherUser(const std::string &scratch)
 {
     if (geteuid() != 0)
         return "the tests do not run as root, so there is no other user to become";
@@ -318,7 +331,12 @@ std::string whyNotAsOtherUser()
         runProgram(asOtherUser({"info", toolUnderTest().sourceDir + "/examples/house.xbm"}), {});
     if (probe.exitStatus != 0)
         return "setpriv cannot run the tool as uid 65534 here (exit " + std::to_string(probe.exitStatus) +
-               ": " + probe.err + ")";
+               ": " + probe.err + "); other users must be able to read the tree and the build, which " +
+               "umask 077 or a private folder above them denies";
+    const std::string closed = closedFolderAbove(scratch);
+    if (!closed.empty())
+        return "uid 65534 cannot reach the scratch folder " + scratch + ": other users may not enter " +
+               closed + " (give the tests a TMPDIR they may enter)";
     return "";
 }
 
@@ -326,12 +344,12 @@ class AsAnotherUser : public ::testing::TestWithParam<std::tuple<Conversion, Use
 
 TEST_P(AsAnotherUser, OutIsJudgedAsARedirectionWouldJudgeIt)
 {
-    const std::string why = whyNotAsOtherUser();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     const Conversion &conversion = std::get<0>(GetParam());
     const UserKind kind = std::get<1>(GetParam()).kind;
     ScratchFolder dir;
+    const std::string why = whyNotAsOtherUser(dir.path());
+    if (!why.empty())
+        GTEST_SKIP() << why;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     const std::string tmp = dir.file("tmp");
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);

@@ -3,7 +3,6 @@
 # before it. A Makefile's shell reads those back, but `$(pkg-config ...)` on
 # a command line passes the backslashes to the compiler, and a variable put
 # in a C string keeps them too: such a prefix is for find_package.
-# Sets <var> to why pkg-config cannot carry PREFIX's paths, or to "".
 function(xbm_pkg_config_cannot_carry var pc_path)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_path} pkg-config --cflags --libs xbmflt
@@ -15,3 +14,14 @@ function(xbm_pkg_config_cannot_carry var pc_path)
   endif()
   set(${var} "${why}" PARENT_SCOPE)
 endfunction()
+
+# Ends the calling script, as a skipped test, where pkg-config cannot carry
+# the paths of the package whose .pc file is in pc_path. A macro, so that
+# its return() leaves the caller.
+macro(xbm_skip_where_pkg_config_cannot_carry pc_path)
+  xbm_pkg_config_cannot_carry(xbm_pkg_config_why "${pc_path}")
+  if(xbm_pkg_config_why)
+    message(STATUS "Skipped: ${xbm_pkg_config_why}")
+    return()
+  endif()
+endmacro()
