@@ -32,6 +32,7 @@
 #include "process_timing.h"
 #include "small_files.h"
 #include "summary.h"
+#include "tool_dither.h"
 #include "workspace.h"
 #include "x11_peer.h"
 
@@ -412,8 +413,8 @@ int runBenchmarks(int argc, char **argv)
     // system a few seconds, and a group timed meanwhile pays for it. A
     // filter given on the command line picks the benchmarks instead, run as
     // one group, and the measurements outside Google Benchmark by the names
-    // "small/pillow/Pillow", "small/syscalls", "process/hyperfine" and
-    // "peak/rss".
+    // "small/pillow/Pillow", "small/syscalls", "process/hyperfine",
+    // "peak/rss" and "tool/dither".
     SummaryReporter reporter;
     const std::string filter = benchmark::GetBenchmarkFilter();
     const bool chosen = !filter.empty() && filter != "." && filter != "all";
@@ -465,6 +466,10 @@ int runBenchmarks(int argc, char **argv)
         peaks = toolPeaks();
     }
     printToolPeaks(peaks, peaksPicked, targets);
+#ifdef XBM_BENCH_XBMTOOL_PATH
+    if (picked(filter, "tool/dither"))
+        measureToolDither(XBM_BENCH_XBMTOOL_PATH, targets);
+#endif
     targets.print();
     benchmark::Shutdown();
     return 0;

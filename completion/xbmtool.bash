@@ -68,7 +68,7 @@ _xbmtool()
             COMPREPLY=($(compgen -W "pbm png" -- "$cur"))
             return
             ;;
-        --name)
+        --name | --threshold | --hot-spot)
             return
             ;;
     esac
@@ -80,9 +80,9 @@ _xbmtool()
         if [[ -z $optionsEnded ]]; then
             case $word in
                 --) optionsEnded=1; continue ;;
-                --module | --format | --to | --name) ((i++)); continue ;;
+                --module | --format | --to | --name | --threshold | --hot-spot) ((i++)); continue ;;
                 -o) batch=1; ((i++)); continue ;;
-                --module=* | --format=* | =) continue ;;
+                --module=* | --format=* | --threshold=* | =) continue ;;
                 -?*) continue ;;
             esac
         fi
@@ -98,10 +98,10 @@ _xbmtool()
     if [[ -z $optionsEnded && $cur == -* ]]; then
         local options="--module --help --version"
         case $command in
-            info) options+=" --format=tsv" ;;
-            show) options+=" --ascii" ;;
-            decode) options+=" --to -o" ;;
-            encode) options+=" --invert --name -o" ;;
+            info) options+=" --format=tsv --lenient" ;;
+            show) options+=" --ascii --lenient" ;;
+            decode) options+=" --to -o --lenient" ;;
+            encode) options+=" --invert --threshold --dither --name -o --hot-spot" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -124,7 +124,7 @@ _xbmtool()
             ;;
         encode)
             if [[ -n $batch || $operands -eq 0 ]]; then
-                _xbmtool_files "$cur" pbm png
+                _xbmtool_files "$cur" pbm pgm ppm png
             elif [[ $operands -eq 1 ]]; then
                 _xbmtool_files "$cur" xbm
             fi

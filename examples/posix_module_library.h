@@ -54,24 +54,24 @@ static const char *modulePathText(const struct ModulePath *module)
     return module->path;
 }
 
-static int openModule(struct ModuleLibrary *library, const struct ModulePath *module)
+static int loadModule(struct ModuleLibrary *library, const struct ModulePath *module)
 {
     library->handle = dlopen(module->path, RTLD_NOW | RTLD_LOCAL);
-    if (library->handle == NULL) {
-        fprintf(stderr, "host: %s\n", dlerror());
-        return 0;
-    }
-    return 1;
+    return library->handle != NULL;
 }
 
-static int moduleEntryPoints(struct ModuleLibrary *library, FltInfoFunction *info, FltLoadFunction *load,
-                             FltSaveFunction *save)
+static void printLoadFailure(const struct ModulePath *module)
+{
+    (void)module; /* dlerror's words name it */
+    fprintf(stderr, "host: %s\n", dlerror());
+}
+
+static ModuleFunction moduleFunction(struct ModuleLibrary *library, const char *name)
 {
     /* POSIX's way to turn dlsym's object pointer into a function pointer. */
-    *(void **)info = dlsym(library->handle, "fltInfo");
-    *(void **)load = dlsym(library->handle, "fltLoad");
-    *(void **)save = dlsym(library->handle, "fltSave");
-    return *info != NULL && *load != NULL && *save != NULL;
+    ModuleFunction function;
+    *(void **)&function = dlsym(library->handle, name);
+    return function;
 }
 
 static void closeModule(struct ModuleLibrary *library)

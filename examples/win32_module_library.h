@@ -60,26 +60,21 @@ static const char *modulePathText(const struct ModulePath *module)
     return module->text;
 }
 
-static int openModule(struct ModuleLibrary *library, const struct ModulePath *module)
+static int loadModule(struct ModuleLibrary *library, const struct ModulePath *module)
 {
     library->handle = LoadLibraryW(module->path);
-    if (library->handle == NULL) {
-        fprintf(stderr, "host: %s: LoadLibraryW failed with error %lu\n", module->text,
-                (unsigned long)GetLastError());
-        return 0;
-    }
-    return 1;
+    return library->handle != NULL;
 }
 
-static int moduleEntryPoints(struct ModuleLibrary *library, FltInfoFunction *info, FltLoadFunction *load,
-                             FltSaveFunction *save)
+static void printLoadFailure(const struct ModulePath *module)
 {
-    /* GetProcAddress gives a function pointer of no particular type; going
-     * through void (*)(void) says that the conversion is meant. */
-    *info = (FltInfoFunction)(void (*)(void))GetProcAddress(library->handle, "fltInfo");
-    *load = (FltLoadFunction)(void (*)(void))GetProcAddress(library->handle, "fltLoad");
-    *save = (FltSaveFunction)(void (*)(void))GetProcAddress(library->handle, "fltSave");
-    return *info != NULL && *load != NULL && *save != NULL;
+    fprintf(stderr, "host: %s: LoadLibraryW failed with error %lu\n", module->text,
+            (unsigned long)GetLastError());
+}
+
+static ModuleFunction moduleFunction(struct ModuleLibrary *library, const char *name)
+{
+    return (ModuleFunction)GetProcAddress(library->handle, name);
 }
 
 static void closeModule(struct ModuleLibrary *library)

@@ -15,4 +15,4 @@ cmake -S "$top" -B "$build" -DXBM_WERROR=ON -DXBMTOOL_PORTABLE_POSIX=ON
 cmake --build "$build" -j"$jobs"
 # The tool's own tests, the hostile files through it, and its agreement with
 # netpbm's xbmtopbm.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -R '^(tool\.|Xbmtool\.)'
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -R '^(tool\.|Xbmtool[./])'

@@ -69,7 +69,7 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 # xbmtool.exe gives the Linux tool's bytes: the Linux build's own tool
 # (scripts/test.sh's, else one built here for the purpose) against it on
 # every X11 bitmap, through PBM files, PBM on standard output, and PNG and
-# back.
+# back; and encode of grey and colour PGM, PPM and PNG under each tone rule.
 linux_tool=${XBM_BUILD_DIR:-$top/build}/xbmtool
 if [ ! -x "$linux_tool" ]; then
   cmake -S "$top" -B "$build/linux-tool" -DXBM_WERROR=ON -DXBM_TESTS=OFF > /dev/null

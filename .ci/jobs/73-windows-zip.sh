@@ -126,7 +126,7 @@ for bitmap in xlogo64 weird_size mensetmanus; do
   xbmtopbm "$in" > "$work/$bitmap.expected.pbm"
   read -r width height < <(sed -n 2p "$work/$bitmap.expected.pbm")
   "$wine_run" "$zip/bin/xbmtool.exe" info --format=tsv "$in" | tr -d '\r' > "$work/$bitmap.tsv"
-  printf '%s\t%s\t%s\t8\tFLT_SUCCESS\n' "$in" "$width" "$height" | diff - "$work/$bitmap.tsv"
+  printf '%s\t%s\t%s\t8\tFLT_SUCCESS\t\t\n' "$in" "$width" "$height" | diff - "$work/$bitmap.tsv"
   bytes=$(( (width + 31) / 32 * 4 * height ))
   "$wine_run" "$zip/bin/xbmtool.exe" info "$in" | tr -d '\r' > "$work/$bitmap.info"
   echo "$in: XBM image, $width x $height pixels, 1 bit per pixel, $bytes bytes uncompressed" |

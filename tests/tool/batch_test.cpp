@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a.pbm", kTenByThreeP4, "a.xbm"},
                    {"bad.pbm", kDxf, nullptr},
                    {"sub/c.PBM", kTenByThreeP1, "c.xbm"}},
-                  "not a PBM (P1 or P4) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
+                  "not a PBM, PGM or PPM (P1 to P6) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
         BatchCase{"DecodeOneInput", {"decode"}, Written::Pbm, {{"a.xbm", kTenByThree, "a.pbm"}}, ""},
         BatchCase{"EncodeOneInput", {"encode"}, Written::Xbm, {{".face", kTenByThreeP4, ".face.xbm"}}, ""}),
     [](const auto &info) { return std::string(info.param.label); });

@@ -11,6 +11,8 @@ namespace {
 
 const std::string kBadContent = " (FLT_ERR_BAD_CONTENT, -37)";
 const std::string kNotThisFormat = " (FLT_ERR_NOT_THIS_FORMAT, -9)";
+// What a refusal that --lenient lets pass ends with.
+const std::string kLenientHint = "; --lenient reads it as netpbm's xbmtopbm does";
 
 // A file of tests/data/bad, read when the table is built.
 std::string badFixture(const char *name)
@@ -70,9 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "#define d_width 8\n#define d_height 1\n/* made for Andr\xc3\xa9 */\n"
                     "static char d_bits[] = { 0x01 };\n",
                     "info",
-                    "line 3, column 17: byte 0xC3 is not printable ASCII; XBM text is ASCII" + kBadContent},
+                    "line 3, column 17: byte 0xC3 is not printable ASCII; XBM text is ASCII" + kLenientHint +
+                        kBadContent},
         MessageCase{"Latin1Fixture", badFixture("latin1_comment.xbm"), "info",
-                    "line 1, column 7: byte 0xE9 is not printable ASCII; XBM text is ASCII" + kBadContent},
+                    "line 1, column 7: byte 0xE9 is not printable ASCII; XBM text is ASCII" + kLenientHint +
+                        kBadContent},
         MessageCase{"FormFeedFixture", badFixture("control_byte.xbm"), "decode",
                     "line 2, column 19: byte 0x0C is not printable ASCII; XBM text is ASCII" + kBadContent},
         MessageCase{"NulAtLineStart", bytes("#define d_width 8\n\0#define d_height 1\n"), "info",
@@ -128,14 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"PlainPbm", "P1\n# two pixels\n2 1\n1 0\n", "info",
                     "this is a PBM image; 'xbmtool encode' makes XBM from it" + kBadContent},
         MessageCase{"BinaryPgm", bytes("P5\n1 1\n255\n\x80"), "info",
-                    "this is a PGM image; 'xbmtool encode' makes XBM from a PNG or PBM copy of it" +
-                        kBadContent},
+                    "this is a PGM image; 'xbmtool encode' makes XBM from it" + kBadContent},
         MessageCase{"PlainPpm", "P3\n1 1\n255\n0 0 0\n", "info",
-                    "this is a PPM image; 'xbmtool encode' makes XBM from a PNG or PBM copy of it" +
-                        kBadContent},
+                    "this is a PPM image; 'xbmtool encode' makes XBM from it" + kBadContent},
         MessageCase{"BinaryPpm", bytes("P6\n1 1\n255\n\xff\0\0"), "info",
-                    "this is a PPM image; 'xbmtool encode' makes XBM from a PNG or PBM copy of it" +
-                        kBadContent},
+                    "this is a PPM image; 'xbmtool encode' makes XBM from it" + kBadContent},
         MessageCase{"Gif", bytes("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\x04"), "info",
                     "this is a GIF image; 'xbmtool encode' makes XBM from a PNG or PBM copy of it" +
                         kBadContent},
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"HotSpotFirstFixture", badFixture("hot_spot_first.xbm"), "info",
                     "the file ends at line 5 before any line declares the array img_x_bits, named after the "
                     "first #define, on line 1" +
-                        kBadContent},
+                        kLenientHint + kBadContent},
         MessageCase{"NoBrace", "#define d_width 8\n#define d_height 1\n\nstatic char d_bits[] =\n\n", "info",
                     "the file ends at line 5 before the '{' that opens the data array declared at line 4" +
                         kBadContent},

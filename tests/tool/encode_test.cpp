@@ -276,9 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, EncodeRefuses,
     ::testing::Values(
         RefusedCase{"NotAnImage", "hello\n",
-                    "not a PBM (P1 or P4) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
-        RefusedCase{"Greymap", bytes("P5\n2 2\n255\n\0\0\0\0"),
-                    "not a PBM (P1 or P4) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
+                    "not a PBM, PGM or PPM (P1 to P6) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
+        RefusedCase{"ArbitraryMap", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nENDHDR\n\x01",
+                    "not a PBM, PGM or PPM (P1 to P6) or PNG image (FLT_ERR_NOT_THIS_FORMAT, -9)"},
         RefusedCase{"TruncatedRaw", bytes("P4\n10 3\n\x80\x40"),
                     "not a readable PBM image: * (FLT_ERR_BAD_CONTENT, -37)"},
         RefusedCase{"RawDeclaresTooMuch", "P4\n20000 2000\n\x01",

@@ -207,9 +207,10 @@ TEST(Usage, HelpAndVersionSucceedOnStandardOutput)
     const RunResult help = runTool({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: xbmtool", 0), 0u) << help.out;
-    for (const char *word : {"info [--format=tsv] FILE", "decode IN.xbm OUT", "encode [--invert] IN OUT",
-                             "show [--ascii] FILE", "--module PATH", "--to pbm", "--name NAME",
-                             "'-' is standard input", "SIGINT, SIGTERM, SIGHUP and SIGPIPE"})
+    for (const char *word :
+         {"info [--format=tsv] FILE", "decode IN.xbm OUT",
+          "encode [--invert] [--threshold=PERCENT | --dither] IN OUT", "show [--ascii] FILE", "--module PATH",
+          "--to pbm", "--name NAME", "'-' is standard input", "SIGINT, SIGTERM, SIGHUP and SIGPIPE"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
 

@@ -33,7 +33,7 @@ TEST_P(ElementSize, IsTheArrayDeclarations)
     writeFile(dir.file("in.xbm"), c.content);
     const RunResult r = runTool({"info", "--format=tsv", dir.file("in.xbm")});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, dir.file("in.xbm") + "\t" + c.fields + "\tFLT_SUCCESS\n");
+    EXPECT_EQ(r.out, dir.file("in.xbm") + "\t" + c.fields + "\tFLT_SUCCESS\t\t\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -71,9 +71,10 @@ TEST(InfoFormat, EveryFileHasALineAndFailuresAreStillReported)
     args.insert(args.end(), files.begin(), files.end());
     const RunResult r = runTool(args);
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.out, files[0] + "\t49\t24\t8\tFLT_SUCCESS\n" + files[1] + "\t\t\t\tFLT_ERR_BAD_CONTENT\n" +
-                         files[2] + "\t49\t24\t16\tFLT_SUCCESS\n" + files[3] + "\t\t\t\tFLT_ERR_OPEN\n" +
-                         files[4] + "\t\t\t\tFLT_ERR_NOT_THIS_FORMAT\n");
+    EXPECT_EQ(r.out, files[0] + "\t49\t24\t8\tFLT_SUCCESS\t\t\n" + files[1] +
+                         "\t\t\t\tFLT_ERR_BAD_CONTENT\t\t\n" + files[2] + "\t49\t24\t16\tFLT_SUCCESS\t\t\n" +
+                         files[3] + "\t\t\t\tFLT_ERR_OPEN\t\t\n" + files[4] +
+                         "\t\t\t\tFLT_ERR_NOT_THIS_FORMAT\t\t\n");
     EXPECT_EQ(
         r.err,
         "xbmtool: " + files[1] + ": the file is empty (FLT_ERR_BAD_CONTENT, -37)\n" + "xbmtool: " + files[3] +
@@ -90,7 +91,7 @@ TEST(InfoFormat, NamesKeepToOneField)
     writeFile(file, kTenByThree);
     const RunResult r = runTool({"info", "--format=tsv", file});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, dir.path() + "/tab\\there\\\\and\\nline.xbm\t10\t3\t8\tFLT_SUCCESS\n");
+    EXPECT_EQ(r.out, dir.path() + "/tab\\there\\\\and\\nline.xbm\t10\t3\t8\tFLT_SUCCESS\t\t\n");
 }
 
 TEST(InfoFormat, TextIsTheDefault)

@@ -29,7 +29,8 @@ endfunction()
 # The inputs, made by the real tool.
 run(0 ${TOOL} --module ${MODULE} decode ${SAMPLE} ${WORK}/expected.pbm)
 run(0 ${TOOL} --module ${MODULE} decode ${SAMPLE} ${WORK}/image.png)
-set(inputs expected.pbm image.png)
+file(WRITE ${WORK}/grey.pgm "P2\n2 1\n255\n0 255\n")
+set(inputs expected.pbm grey.pgm image.png)
 
 # Without the libraries: XBM in, XBM facts and PBM out.
 run(0 ${ABSENT} --version)
@@ -45,11 +46,12 @@ file(REMOVE ${WORK}/decoded.pbm)
 # The load failure is the command's one failure line, for the PNG written or
 # the file read.
 set(png_reason "cannot load libxbmtool-absent-png\\.so\\.0, needed for PNG images: [^\n]+ \\(FLT_ERR_OPEN, -10\\)")
-set(netpbm_reason "cannot load libxbmtool-absent-netpbm\\.so\\.0, needed to read PBM images: [^\n]+ \\(FLT_ERR_OPEN, -10\\)")
+set(netpbm_reason "cannot load libxbmtool-absent-netpbm\\.so\\.0, needed to read PBM, PGM and PPM images: [^\n]+ \\(FLT_ERR_OPEN, -10\\)")
 foreach(case
     "decode;${SAMPLE};out.png;xbmtool: out\\.png: ${png_reason}"
     "encode;image.png;out.xbm;xbmtool: image\\.png: ${png_reason}"
-    "encode;expected.pbm;out.xbm;xbmtool: expected\\.pbm: ${netpbm_reason}")
+    "encode;expected.pbm;out.xbm;xbmtool: expected\\.pbm: ${netpbm_reason}"
+    "encode;grey.pgm;out.xbm;xbmtool: grey\\.pgm: ${netpbm_reason}")
   list(GET case 0 command)
   list(GET case 1 in)
   list(GET case 2 out)
@@ -65,12 +67,13 @@ endforeach()
 file(MAKE_DIRECTORY ${WORK}/tmp)
 list(APPEND inputs tmp)
 set(ENV{TMPDIR} ${WORK}/tmp)
-set(hollow_reason "[^\n]*/libxbmtool-hollow\\.so has no function [a-z_]+, needed (for PNG images|to read PBM images)")
+set(hollow_reason "[^\n]*/libxbmtool-hollow\\.so has no function [a-z_]+, needed (for PNG images|to read PBM, PGM and PPM images)")
 foreach(case
     "decode;${SAMPLE};out.png"
     "decode;-;out.png"
     "encode;image.png;out.xbm"
-    "encode;expected.pbm;out.xbm")
+    "encode;expected.pbm;out.xbm"
+    "encode;grey.pgm;out.xbm")
   list(GET case 0 command)
   list(GET case 1 in)
   list(GET case 2 out)

@@ -144,11 +144,6 @@ RunResult RunningProgram::wait()
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
-    waited_ = true;
-    if (feeder_.joinable())
-        feeder_.join();
-    if (drainer_.joinable())
-        drainer_.join();
     RunResult result;
     if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
@@ -156,9 +151,7 @@ RunResult RunningProgram::wait()
     } else {
         result.exitStatus = WEXITSTATUS(status);
     }
-    result.out = outputPiped_ ? drained_ : readFile(capture_.file("stdout"));
-    result.err = readFile(capture_.file("stderr"));
-    return result;
+    return collect(result);
 }
 
 std::string missingLibraryWords()

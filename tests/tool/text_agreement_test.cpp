@@ -4,7 +4,9 @@
 // generated texts, the status the tool's reading ends with is the status
 // fltInfo and fltLoad return, and where both succeed the size and element
 // size agree. The tool explains a failure only on such agreement, so this
-// is what keeps its messages true.
+// is what keeps its messages true. Its lenient reading of a text agrees in
+// the same way with the module's reading of the text mended as --lenient
+// mends it, and finds nothing to mend where the module reads the text.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "read/xbm_read.h"
 #include "xbmtool/diagnosis/image_signatures.h"
 #include "xbmtool/diagnosis/xbm_text.h"
+#include "xbmtool/lenient/mended_text.h"
 
 namespace {
 
@@ -72,7 +75,7 @@ Outcome moduleOutcome(const std::string &bytes)
     return outcome;
 }
 
-Outcome toolOutcome(std::string bytes)
+Outcome toolOutcome(std::string bytes, bool lenient = false)
 {
     Outcome outcome;
     const auto open = [&bytes] {
@@ -85,7 +88,7 @@ Outcome toolOutcome(std::string bytes)
         outcome.infoStatus = FLT_ERR_NOT_THIS_FORMAT;
         return outcome;
     }
-    const XbmTextScan header = scanXbmText(file.get(), false);
+    const XbmTextScan header = scanXbmText(file.get(), false, lenient);
     outcome.infoStatus = header.status;
     if (header.status != FLT_SUCCESS)
         return outcome;
@@ -95,7 +98,7 @@ Outcome toolOutcome(std::string bytes)
     if (loadable(outcome.width, outcome.height)) {
         file = open();
         outcome.loaded = true;
-        outcome.loadStatus = scanXbmText(file.get(), true).status;
+        outcome.loadStatus = scanXbmText(file.get(), true, lenient).status;
     }
     return outcome;
 }
@@ -297,6 +300,71 @@ TEST(TextAgreement, GeneratedTexts)
     EXPECT_GT(tally.failedLoads, 300);
     EXPECT_GT(tally.badContent, 2500);
     EXPECT_GT(tally.notThisFormat, 6000);
+}
+
+// What --lenient hands the module for bytes (lenient/xbm_reading.cpp):
+// they themselves when its reading lets nothing pass.
+std::string mendedText(std::string bytes, bool &mended)
+{
+    const std::unique_ptr<FILE, int (*)(FILE *)> file(fmemopen(bytes.data(), bytes.size(), "r"), std::fclose);
+    const XbmTextScan header = scanXbmText(file.get(), false, true);
+    const XbmTextScan scan =
+        loadable(header.width.value, header.height.value) ? scanXbmText(file.get(), true, true) : header;
+    mended = scan.lenient.any();
+    if (!mended)
+        return bytes;
+    MendedText text(scan);
+    std::string out;
+    text.pass(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out);
+    return out;
+}
+
+// Generated texts, some with the array under another name and comments
+// holding bytes outside printable ASCII.
+std::string lenientText(std::mt19937 &random)
+{
+    std::string text = generatedText(random);
+    if (random() % 2 == 0) {
+        const size_t bits = text.find("_bits[]");
+        if (bits != std::string::npos)
+            text.replace(bits, 5, random() % 2 ? "_mask_xpm" : "r_bits");
+    }
+    static const char *const kComments[] = {"/* caf\xc3\xa9 */", "// \xe2\x80\x94\n", "/*\n \xff\x01 */",
+                                            "/* \x80", "\xc3\xa9"};
+    for (int n = static_cast<int>(random() % 3); n > 0; --n) {
+        const size_t at = static_cast<size_t>(random() % (text.size() + 1));
+        text.insert(at, kComments[random() % 5]);
+    }
+    return text;
+}
+
+TEST(TextAgreement, LenientReadingIsTheModulesReadingOfTheMendedText)
+{
+    std::mt19937 random(23);
+    int mendedAndRead = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = lenientText(random);
+        if (text.empty())
+            continue;
+        bool mended = false;
+        const std::string handed = mendedText(text, mended);
+        if (mended) {
+            const Outcome original = moduleOutcome(text);
+            ASSERT_FALSE(original.infoStatus == FLT_SUCCESS &&
+                         (!original.loaded || original.loadStatus == FLT_SUCCESS))
+                << "mended what the module reads: " << printable(text);
+        }
+        const Outcome module = moduleOutcome(handed);
+        const Outcome tool = toolOutcome(text, true);
+        ASSERT_EQ(tool.infoStatus, module.infoStatus) << printable(text);
+        ASSERT_EQ(tool.width, module.width) << printable(text);
+        ASSERT_EQ(tool.height, module.height) << printable(text);
+        ASSERT_EQ(tool.elementBits, module.elementBits) << printable(text);
+        ASSERT_EQ(tool.loadStatus, module.loadStatus) << printable(text);
+        mendedAndRead +=
+            mended && module.infoStatus == FLT_SUCCESS && module.loaded && module.loadStatus == FLT_SUCCESS;
+    }
+    EXPECT_GT(mendedAndRead, 50);
 }
 
 } // namespace

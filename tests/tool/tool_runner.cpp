@@ -93,6 +93,18 @@ RunResult runTool(const std::vector<std::string> &args, const Environment &extra
     return runTool(args, options);
 }
 
+RunResult RunningProgram::collect(RunResult result)
+{
+    waited_ = true;
+    if (feeder_.joinable())
+        feeder_.join();
+    if (drainer_.joinable())
+        drainer_.join();
+    result.out = outputPiped_ ? drained_ : readFile(capture_.file("stdout"));
+    result.err = readFile(capture_.file("stderr"));
+    return result;
+}
+
 bool waitUntil(const std::function<bool()> &ready)
 {
     for (int i = 0; i < 2000; ++i) {

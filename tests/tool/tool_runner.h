@@ -88,6 +88,10 @@ class RunningProgram {
     RunResult wait();
 
   private:
+    // Once the program has ended: joins the threads that fed and drained it
+    // and adds what it wrote to result (tool_runner.cpp, for every system).
+    RunResult collect(RunResult result);
+
     ScratchFolder capture_;
     int pid_ = -1;
     void *process_ = nullptr; // the system's handle of it, where it has one

@@ -190,16 +190,9 @@ RunResult RunningProgram::wait()
     DWORD code = 0;
     GetExitCodeProcess(process_, &code);
     CloseHandle(process_);
-    waited_ = true;
-    if (feeder_.joinable())
-        feeder_.join();
-    if (drainer_.joinable())
-        drainer_.join();
     RunResult result;
     result.exitStatus = static_cast<int>(code);
-    result.out = outputPiped_ ? drained_ : readFile(capture_.file("stdout"));
-    result.err = readFile(capture_.file("stderr"));
-    return result;
+    return collect(result);
 }
 
 std::string missingLibraryWords()

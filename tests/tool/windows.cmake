@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # xbmtool.exe end to end under Wine: the tests whose fixtures the Windows
-# build can make, with a runner over CreateProcessW, and the Windows rules
-# for OUT, standard streams, names and Ctrl-C.
+# build can make (PGM and PPM for encode's tone rules, hot spots and
+# --lenient among them), with a runner over CreateProcessW, and the
+# Windows rules for OUT, standard streams, names and Ctrl-C.
 #
 # Not built for Windows, and why:
 # - decode, encode, batch, output-rules, input-rules and pipes tests: their
@@ -15,7 +16,7 @@
 # - show through a terminal: a pty;
 # - the installed-package, manual page, completion, needed-library and
 #   system-call tests: ELF, pkg-config, man and bash.
-message(STATUS "tests/tool on Windows: info, info --format, diagnosis and the Windows rules run under Wine; "
+message(STATUS "tests/tool on Windows: info, info --format, diagnosis, encode of PGM and PPM and the Windows rules run under Wine; "
   "the decode/encode/batch/output/input/pipes/interrupts/terminal tests are not built (libpng fixtures, "
   "setpriv, FIFOs, tmpfs, symbolic links, /proc, POSIX signals, ptys); see tests/tool/windows.cmake")
 add_executable(xbmtool_tests
@@ -25,6 +26,10 @@ add_executable(xbmtool_tests
   info_and_errors_test.cpp
   info_format_test.cpp
   diagnosis_test.cpp
+  grey_pictures.cpp
+  greyscale_test.cpp
+  hot_spot_test.cpp
+  lenient_test.cpp
   windows_rules_test.cpp)
 target_link_libraries(xbmtool_tests PRIVATE scratchfolder GTest::gtest)
 target_link_options(xbmtool_tests PRIVATE -static)

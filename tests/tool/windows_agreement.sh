@@ -6,10 +6,11 @@
 # other must refuse with the same exit status. The PNG files themselves
 # are compressed by different encoders (the Windows Imaging Component's and
 # zlib's), so their pixels are compared instead: the Linux tool makes of
-# the Windows PNG the XBM it makes of its own. Run from a folder of the
-# caller's (WORK), in Wine's prefix as WINEPREFIX names it, through
-# cmake/wine_run.sh, which runs xbmtool.exe again only when Wine ended it
-# before it started (and counts that in XBM_WINE_RETRY_LOG).
+# the Windows PNG the XBM it makes of its own. Grey and colour pictures
+# made with netpbm must give the same XBM under every tone rule. Run from a
+# folder of the caller's (WORK), in Wine's prefix as WINEPREFIX names it,
+# through cmake/wine_run.sh, which runs xbmtool.exe again only when Wine
+# ended it before it started (and counts that in XBM_WINE_RETRY_LOG).
 #
 #   windows_agreement.sh LINUX_XBMTOOL WINDOWS_XBMTOOL_EXE WORK [BITMAPS]
 set -euo pipefail
@@ -67,5 +68,36 @@ for file in "$bitmaps"/*; do
   done
   compared=$((compared + 1))
 done
-echo "xbmtool.exe against the Linux xbmtool: $compared bitmaps of $bitmaps compared, $failed differences"
+# Grey and colour pictures, as PGM, PPM and PNG (opaque, with alpha,
+# interlaced, 16-bit): encode gives the same XBM under each tone rule.
+pictures=$work/pictures
+mkdir -p "$pictures"
+(
+  cd "$pictures"
+  pgmramp -diag 61 37 > ramp.pgm
+  pamdepth 65535 ramp.pgm > ramp16.pgm
+  pnmtopnm -plain ramp.pgm > plain.pgm
+  ppmrainbow -width 61 -height 37 red blue > rainbow.ppm
+  pamdepth 1000 rainbow.ppm | pnmtopnm -plain > plain1000.ppm
+  pnmtopng rainbow.ppm > rainbow.png
+  pnmtopng -alpha=ramp.pgm rainbow.ppm > veiled.png
+  pnmtopng -interlace ramp16.pgm > interlaced16.png
+) 2> "$work/pictures.log" || { cat "$work/pictures.log"; exit 1; }
+encodes=0
+for picture in "$pictures"/*; do
+  for rule in "" --dither --threshold=30 "--dither --invert"; do
+    rm -f "$work"/linux/* "$work"/windows/*
+    (cd "$work/linux" && "$linux" encode $rule "$picture" out.xbm 2> errors) || true
+    (cd "$work/windows" && "$wine_run" "$windows" encode $rule "$picture" out.xbm 2> errors) || true
+    if [ ! -s "$work/linux/out.xbm" ] || ! cmp -s "$work/linux/out.xbm" "$work/windows/out.xbm"; then
+      echo "$picture, encode $rule: the Windows XBM is not the Linux one"
+      sed 's/^/  Linux: /' "$work/linux/errors"
+      sed 's/^/  Windows: /' "$work/windows/errors"
+      failed=$((failed + 1))
+    fi
+    encodes=$((encodes + 1))
+  done
+done
+
+echo "xbmtool.exe against the Linux xbmtool: $compared bitmaps of $bitmaps and $encodes encodes of grey and colour pictures compared, $failed differences"
 [ "$compared" -gt 0 ] && [ "$failed" -eq 0 ]

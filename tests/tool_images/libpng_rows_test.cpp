@@ -367,7 +367,7 @@ PngOutcome readWithLibpng(const std::string &path)
         failure = Failure{path, "cannot open", 0};
         return readThrough(nullptr, failure, 0);
     }
-    return readThrough(openPngSource(path, file, failure), failure, readWholeFile(path).size());
+    return readThrough(openPngSource(path, file, ToneRule{}, failure), failure, readWholeFile(path).size());
 }
 
 int writeFixtures(const std::string &dir)

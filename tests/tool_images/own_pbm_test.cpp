@@ -15,6 +15,7 @@
 #include "images/image_source.h"
 #include "images/own_pbm.h"
 #include "images/row_sink.h"
+#include "netpbm_readings.h"
 
 namespace {
 
@@ -22,64 +23,10 @@ using namespace std::string_literals;
 
 const std::string kName = "in.pbm";
 
-// A stream over content, as the tool hands its readers one.
-FILE *streamOver(const std::string &content)
+Reading readWith(OpenReader open, const std::string &content)
 {
-    return fmemopen(const_cast<char *>(content.data()), content.size(), "r");
+    return readWith(open, kName, content);
 }
-
-// What a reader made of a file, up to where the tool would stop: at the
-// header's refusal, at the size checks every image passes, or at the first
-// row refused.
-struct Reading {
-    bool opened = false;
-    int64_t width = 0;
-    int64_t height = 0;
-    uint64_t leastBytes = 0;
-    bool sizeRefused = false;
-    int64_t rowsRead = 0;
-    std::string rows;
-    Failure failure;
-};
-
-using Opener = std::unique_ptr<ImageSource> (*)(const std::string &, FILE *, Failure &);
-
-Reading readWith(Opener open, const std::string &content)
-{
-    Reading reading;
-    FILE *file = streamOver(content);
-    if (file == nullptr) {
-        ADD_FAILURE() << "no stream over the content";
-        return reading;
-    }
-    std::unique_ptr<ImageSource> source = open(kName, file, reading.failure);
-    if (source == nullptr)
-        return reading;
-    reading.opened = true;
-    reading.width = source->width();
-    reading.height = source->height();
-    reading.leastBytes = source->leastBytesToHold();
-    Failure stop;
-    if (!checkPositiveSize(kName, reading.width, reading.height, stop) ||
-        !checkFileCanHold(kName, reading.width, reading.height, reading.leastBytes,
-                          static_cast<int64_t>(content.size()), stop) ||
-        !checkFitsXbm(kName, reading.width, reading.height, stop)) {
-        reading.sizeRefused = true;
-        return reading;
-    }
-    if (!source->start(reading.failure))
-        return reading;
-    std::vector<uint8_t> row(static_cast<size_t>(packedRowBytes(reading.width)));
-    for (; reading.rowsRead < reading.height; ++reading.rowsRead) {
-        if (!source->readRow(row.data(), reading.failure))
-            break;
-        reading.rows.append(row.begin(), row.end());
-    }
-    return reading;
-}
-
-// How far libnetpbm gets with the file, and so the own reader too.
-enum class Outcome { Reads, SizeRefused, HeaderRefused, RowsRefused };
 
 struct PbmCase {
     const char *label;
@@ -100,26 +47,9 @@ TEST_P(OwnPbmReader, ReadsAsLibnetpbmDoes)
     const Reading netpbm = readWith(openPbmSource, c.content);
     const Reading own = readWith(openOwnPbmSource, c.content);
 
-    const Outcome outcome = !netpbm.opened                    ? Outcome::HeaderRefused
-                            : netpbm.sizeRefused              ? Outcome::SizeRefused
-                            : netpbm.rowsRead < netpbm.height ? Outcome::RowsRefused
-                                                              : Outcome::Reads;
-    ASSERT_EQ(static_cast<int>(outcome), static_cast<int>(c.outcome))
+    ASSERT_EQ(static_cast<int>(outcomeOf(netpbm)), static_cast<int>(c.outcome))
         << "libnetpbm: " << netpbm.failure.words << "; the case no longer shows what it was made for";
-
-    EXPECT_EQ(own.opened, netpbm.opened) << own.failure.words;
-    EXPECT_EQ(own.width, netpbm.width);
-    EXPECT_EQ(own.height, netpbm.height);
-    EXPECT_EQ(own.leastBytes, netpbm.leastBytes);
-    EXPECT_EQ(own.sizeRefused, netpbm.sizeRefused);
-    EXPECT_EQ(own.rowsRead, netpbm.rowsRead) << own.failure.words;
-    EXPECT_EQ(own.rows, netpbm.rows);
-    if (outcome == Outcome::HeaderRefused || outcome == Outcome::RowsRefused) {
-        EXPECT_EQ(own.failure.file, kName);
-        EXPECT_EQ(own.failure.status, netpbm.failure.status);
-        EXPECT_EQ(own.failure.words.rfind("not a readable PBM image: ", 0), 0u) << own.failure.words;
-        EXPECT_EQ(own.failure.words.find('\n'), std::string::npos) << own.failure.words;
-    }
+    expectSameReading(own, netpbm, kName);
 }
 
 // 10 x 3 rows: 1000000001, 1111111111, 0000000000.

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "images/halftone.h"
+#include "images/luminance.h"
 #include "images/png_header.h"
 #include "images/sample_rows.h"
 #include "png_manifest.h"
@@ -215,8 +217,11 @@ TEST(SampleRows, KeyAppliedToSamplesWithoutAlphaGivesLibpngsRows)
         ASSERT_TRUE(colourKeyFor(header, bits, key));
         std::string hex;
         std::vector<uint8_t> row(static_cast<size_t>((f.width + 7) / 8));
+        std::vector<uint64_t> luminance(static_cast<size_t>(f.width));
+        Halftoner threshold(ToneRule{}, f.width, kCompositeWhite);
         for (const auto &line : samples) {
-            thresholdRow(line.data(), layout, f.width, &key, row.data());
+            luminanceRow(line.data(), layout, f.width, &key, luminance.data());
+            threshold.makeRow(luminance.data(), row.data());
             for (uint8_t byte : row) {
                 char pair[3];
                 std::snprintf(pair, sizeof pair, "%02x", byte);

@@ -27,7 +27,7 @@ PngOutcome readWithWic(const std::string &path)
         ADD_FAILURE() << "cannot open " << path;
         return PngOutcome{};
     }
-    std::unique_ptr<ImageSource> source = openPngSource(path, file, failure);
+    std::unique_ptr<ImageSource> source = openPngSource(path, file, ToneRule{}, failure);
     return readThrough(std::move(source), failure, readWholeFile(path).size());
 }
 

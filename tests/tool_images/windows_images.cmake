@@ -9,6 +9,9 @@ add_executable(xbmtool_win32_image_tests
   own_pbm_windows_test.cpp
   png_manifest.cpp
   ${XBMTOOL_WIN32_IMAGE_SOURCES}
+  ${xbmtool_dir}/images/luminance.cpp
+  ${xbmtool_dir}/images/halftone.cpp
+  ${xbmtool_dir}/images/grey_source.cpp
   ${xbmtool_dir}/images/image_limits.cpp
   ${xbmtool_dir}/failure.cpp)
 target_include_directories(xbmtool_win32_image_tests PRIVATE ${xbmtool_dir} ${PROJECT_SOURCE_DIR}/src)

@@ -26,6 +26,11 @@ void reportFailure(const Failure &failure)
                  name != nullptr ? name : "unknown status", static_cast<int>(failure.status));
 }
 
+void reportNote(const std::string &file, const std::string &words)
+{
+    std::fprintf(stderr, "xbmtool: %s: %s\n", file.c_str(), words.c_str());
+}
+
 void reportUsageError(const std::string &words)
 {
     std::fprintf(stderr, "xbmtool: %s (try 'xbmtool --help')\n", words.c_str());

@@ -22,6 +22,10 @@ Failure systemFailure(const std::string &file, const std::string &what, int erro
 // Prints the failure's line on standard error.
 void reportFailure(const Failure &failure);
 
+// Prints "xbmtool: FILE: words", a note on a file that is no failure, on
+// standard error.
+void reportNote(const std::string &file, const std::string &words);
+
 // Prints "xbmtool: words (try 'xbmtool --help')" on standard error.
 void reportUsageError(const std::string &words);
 

@@ -58,8 +58,12 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
             line.version = true;
         } else if (argument == "--invert") {
             line.invert = true;
+        } else if (argument == "--dither") {
+            line.dither = true;
         } else if (argument == "--ascii") {
             line.ascii = true;
+        } else if (argument == "--lenient") {
+            line.lenient = true;
         } else if (argument == "-o") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 usageError = "-o needs a folder";
@@ -82,6 +86,16 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
                 usageError = "--to needs a format: pbm or png";
                 return false;
             }
+        } else if (takeValue(argument, "--threshold", i, argc, argv, line.threshold)) {
+            if (line.threshold.empty()) {
+                usageError = "--threshold needs a percent, 0 to 100";
+                return false;
+            }
+        } else if (takeValue(argument, "--hot-spot", i, argc, argv, line.hotSpot)) {
+            if (line.hotSpot.empty()) {
+                usageError = "--hot-spot needs X,Y";
+                return false;
+            }
         } else if (takeValue(argument, "--name", i, argc, argv, line.imageName)) {
             if (line.imageName.empty()) {
                 usageError = "--name needs a name";
@@ -93,6 +107,24 @@ bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &usa
         }
     }
     return true;
+}
+
+bool parseHotSpot(const std::string &text, int32_t &x, int32_t &y)
+{
+    const size_t comma = text.find(',');
+    const auto number = [](const std::string &digits, int32_t &value) {
+        if (digits.empty() || digits.size() > 9)
+            return false;
+        value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return true;
+    };
+    return comma != std::string::npos && number(text.substr(0, comma), x) &&
+           number(text.substr(comma + 1), y);
 }
 
 bool checkCommand(const CommandLine &line, std::string &usageError)
@@ -118,6 +150,20 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
         usageError = "--to takes pbm or png, not " + line.to;
         return false;
     }
+    if ((line.dither || !line.threshold.empty()) && line.command != "encode") {
+        usageError = std::string(line.dither ? "--dither" : "--threshold") + " applies to encode only";
+        return false;
+    }
+    int percent = 0;
+    if (!thresholdPercent(line.threshold, percent)) {
+        usageError = "--threshold takes a whole percent from 0 to 100, not " + line.threshold;
+        return false;
+    }
+    if (line.dither && !line.threshold.empty()) {
+        usageError = "--dither and --threshold exclude each other: dithering keeps each area's grey, "
+                     "deciding every pixel at half of white with the error carried on";
+        return false;
+    }
     if (!line.imageName.empty() && line.command != "encode") {
         usageError = "--name applies to encode only";
         return false;
@@ -133,6 +179,20 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
     }
     if (line.imageName.size() > kLongestImageName) {
         usageError = "--name takes at most " + std::to_string(kLongestImageName) + " bytes";
+        return false;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!line.hotSpot.empty() && line.command != "encode") {
+        usageError = "--hot-spot applies to encode only";
+        return false;
+    }
+    if (!line.hotSpot.empty() && !parseHotSpot(line.hotSpot, x, y)) {
+        usageError = "--hot-spot takes X,Y, two whole numbers from 0 such as 3,5, not " + line.hotSpot;
+        return false;
+    }
+    if (line.lenient && line.command == "encode") {
+        usageError = "--lenient applies to info, decode and show only";
         return false;
     }
     if (line.ascii && line.command != "show") {
@@ -154,5 +214,22 @@ bool checkCommand(const CommandLine &line, std::string &usageError)
                      (line.operands.size() > 2 ? "; several INs need -o DIR" : "");
         return false;
     }
+    return true;
+}
+
+bool thresholdPercent(const std::string &threshold, int &percent)
+{
+    percent = 50;
+    if (threshold.empty())
+        return true;
+    int value = 0;
+    for (char c : threshold) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+        if (value > 100)
+            return false;
+    }
+    percent = value;
     return true;
 }

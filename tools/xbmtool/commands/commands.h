@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/filter_module.h"
+#include "images/halftone.h"
 
 // IN and OUT are paths, or "-" for standard input and output.
 
@@ -23,7 +24,8 @@ const char *decodeExtension(DecodeTarget target);
 
 // info's output: a sentence per file, or for scripts a line of
 // tab-separated fields per file: name, width, height, element size (8 or
-// 16), status name (FLT_SUCCESS or the failure's; the other fields empty).
+// 16), status name (FLT_SUCCESS or the failure's; the other fields empty),
+// the hot spot's x and y (empty when there is none).
 enum class InfoFormat { Text, Tsv };
 
 // The format --format names ("text" or "tsv"); false for anything else.
@@ -32,11 +34,15 @@ bool infoFormatFor(const std::string &name, InfoFormat &format);
 // decode or encode of one IN into one OUT: false, with the failure, when
 // it fails, OUT then left as it was.
 using Conversion = std::function<bool(const std::string &in, const std::string &out, Failure &failure)>;
+// lenient: read as lenient/xbm_reading.h says.
 bool decodeFile(const FilterModule &module, const std::string &in, const std::string &out,
-                DecodeTarget target, Failure &failure);
-// imageName is --name's value, or empty to name the image after OUT.
+                DecodeTarget target, bool lenient, Failure &failure);
+// tone makes grey and colour pixels black or white; imageName is --name's
+// value, or empty to name the image after OUT; hotSpot is --hot-spot's
+// value, or empty for none.
 bool encodeFile(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
-                const std::string &imageName, Failure &failure);
+                const ToneRule &tone, const std::string &imageName, const std::string &hotSpot,
+                Failure &failure);
 
 // IN into OUT.
 int runConversion(const std::string &in, const std::string &out, const Conversion &convert);
@@ -48,7 +54,8 @@ int runConversion(const std::string &in, const std::string &out, const Conversio
 int runBatch(const std::vector<std::string> &inputs, const std::string &folder, const std::string &extension,
              const Conversion &convert);
 
-int runInfo(const FilterModule &module, const std::vector<std::string> &files, InfoFormat format);
-int runShow(const FilterModule &module, const std::vector<std::string> &files, bool ascii);
+int runInfo(const FilterModule &module, const std::vector<std::string> &files, InfoFormat format,
+            bool lenient);
+int runShow(const FilterModule &module, const std::vector<std::string> &files, bool ascii, bool lenient);
 
 #endif

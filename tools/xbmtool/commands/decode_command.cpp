@@ -5,9 +5,10 @@
 
 #include "commands/commands.h"
 #include "commands/file_extensions.h"
+#include "commands/row_loader.h"
 #include "commands/xbm_facts.h"
-#include "images/row_loader.h"
 #include "images/row_sink.h"
+#include "lenient/xbm_reading.h"
 #include "output/input_spool.h"
 #include "output/output_target.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<RowSink> makeSink(DecodeTarget target, FILE *stream, const std::
 } // namespace
 
 bool decodeFile(const FilterModule &module, const std::string &in, const std::string &out,
-                DecodeTarget target, Failure &failure)
+                DecodeTarget target, bool lenient, Failure &failure)
 {
     // OUT first, as a redirection would be: nothing is read from a pipe for
     // an output that cannot be written.
@@ -35,12 +36,12 @@ bool decodeFile(const FilterModule &module, const std::string &in, const std::st
     if (!input.open(in, failure))
         return false;
     XbmFacts facts;
-    if (!describeXbm(module, input.path(), input.look(), facts, failure)) {
-        failure.file = input.name();
+    XbmReading reading;
+    if (!reading.describe(module, input.path(), input.look(), input.name(), lenient, true, facts, failure))
         return false;
-    }
     auto sink = makeSink(target, stream, output.name());
-    return loadRowsInto(module, input.path(), input.name(), facts, *sink, failure) && output.commit(failure);
+    return loadRowsInto(module, reading.path(), input.name(), facts, *sink, failure) &&
+           output.commit(failure);
 }
 
 bool decodeTargetFor(const std::string &to, const std::string &out, DecodeTarget &target)

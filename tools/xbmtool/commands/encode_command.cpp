@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "commands/command_line.h"
 #include "commands/commands.h"
 #include "commands/image_name.h"
 #include "common/xbm_status.h"
 #include "host/host_records.h"
+#include "hotspot/hot_spot_lines.h"
 #include "images/image_limits.h"
 #include "images/image_source.h"
 #include "kernel/host_write_buffering.h"
@@ -120,10 +122,24 @@ bool checkSource(const std::string &in, int64_t inBytes, const ImageSource &sour
                                             inBytes, failure));
 }
 
+// A hot spot is a pixel of the image.
+bool checkHotSpot(const std::string &in, int32_t x, int32_t y, const ImageSource &source, Failure &failure)
+{
+    if (x < source.width() && y < source.height())
+        return true;
+    failure =
+        Failure{in,
+                "the hot spot " + std::to_string(x) + "," + std::to_string(y) + " lies outside its " +
+                    std::to_string(source.width()) + " x " + std::to_string(source.height()) + " pixels",
+                FLT_ERR_NOT_THIS_FORMAT};
+    return false;
+}
+
 } // namespace
 
 bool encodeFile(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
-                const std::string &imageName, Failure &failure)
+                const ToneRule &tone, const std::string &imageName, const std::string &hotSpot,
+                Failure &failure)
 {
     // OUT first, as a redirection would be: nothing is read from a pipe for
     // an output that cannot be written.
@@ -141,8 +157,12 @@ bool encodeFile(const FilterModule &module, const std::string &in, const std::st
     const std::string inName = inputName(in);
     // Taken before the stream reads ahead of what it uses.
     const int64_t inBytes = inputByteSize(in);
-    std::unique_ptr<ImageSource> source = openImageSource(in, failure);
-    if (source == nullptr || !checkSource(inName, inBytes, *source, failure) || !source->start(failure))
+    std::unique_ptr<ImageSource> source = openImageSource(in, tone, failure);
+    int32_t x = -1;
+    int32_t y = -1;
+    if (source == nullptr || !checkSource(inName, inBytes, *source, failure) ||
+        (!hotSpot.empty() && parseHotSpot(hotSpot, x, y) && !checkHotSpot(inName, x, y, *source, failure)) ||
+        !source->start(failure))
         return false;
 
     SaveContext context;
@@ -191,6 +211,12 @@ bool encodeFile(const FilterModule &module, const std::string &in, const std::st
                               std::to_string(context.prepared.height) + " rows",
                           FLT_ERR_WRITE};
         return false;
+    }
+    if (!hotSpot.empty()) {
+        WorkingFolder inside;
+        if (!inside.enter(folder, output.name(), failure) ||
+            !addHotSpotLines(folder, fileName, x, y, output.name(), failure))
+            return false;
     }
     return output.commit(failure);
 }

@@ -5,6 +5,8 @@
 #include "commands/xbm_facts.h"
 #include "common/xbm_status.h"
 #include "diagnosis/xbm_text.h"
+#include "hotspot/hot_spot_reader.h"
+#include "lenient/xbm_reading.h"
 
 namespace {
 
@@ -39,26 +41,36 @@ std::string statusField(int32_t status)
     return name != nullptr ? name : std::to_string(status);
 }
 
-void printTsv(const std::string &file, const XbmFacts *facts, int32_t status)
+std::string hotSpotFields(const HotSpot &spot)
+{
+    return spot.defined() ? std::to_string(spot.x) + "\t" + std::to_string(spot.y) : "\t";
+}
+
+// path: the file the module read.
+void printTsv(const std::string &file, const std::string &path, const XbmFacts *facts, int32_t status)
 {
     std::string line = tsvField(file) + "\t";
     if (facts != nullptr) {
-        const int elementBits = elementBitsOf(file);
+        const int elementBits = elementBitsOf(path);
         line += std::to_string(facts->width) + "\t" + std::to_string(facts->height) + "\t" +
                 (elementBits != 0 ? std::to_string(elementBits) : "") + "\t";
     } else {
         line += "\t\t\t";
     }
-    line += statusField(status) + "\n";
+    line += statusField(status) + "\t" + hotSpotFields(facts != nullptr ? hotSpotOf(path) : HotSpot{}) + "\n";
     std::fputs(line.c_str(), stdout);
 }
 
-void printText(const std::string &file, const XbmFacts &facts)
+void printText(const std::string &file, const std::string &path, const XbmFacts &facts)
 {
-    std::printf("%s: XBM image, %d x %d pixels, %d bit%s per pixel, %u bytes uncompressed\n", file.c_str(),
+    std::printf("%s: XBM image, %d x %d pixels, %d bit%s per pixel, %u bytes uncompressed", file.c_str(),
                 static_cast<int>(facts.width), static_cast<int>(facts.height),
                 static_cast<int>(facts.bitsPerPixel), facts.bitsPerPixel == 1 ? "" : "s",
                 static_cast<unsigned>(facts.uncompressedSize));
+    const HotSpot spot = hotSpotOf(path);
+    if (spot.defined())
+        std::printf(", hot spot %d,%d", static_cast<int>(spot.x), static_cast<int>(spot.y));
+    std::putchar('\n');
 }
 
 } // namespace
@@ -74,7 +86,8 @@ bool infoFormatFor(const std::string &name, InfoFormat &format)
     return true;
 }
 
-int runInfo(const FilterModule &module, const std::vector<std::string> &files, InfoFormat format)
+int runInfo(const FilterModule &module, const std::vector<std::string> &files, InfoFormat format,
+            bool lenient)
 {
     // Each file's line is flushed once made, so full buffering writes what
     // a terminal's line buffering would; a buffer of its own, for as long as
@@ -86,11 +99,14 @@ int runInfo(const FilterModule &module, const std::vector<std::string> &files, I
     for (const std::string &file : files) {
         XbmFacts facts;
         Failure failure;
-        const bool described = describeXbm(module, file, facts, failure);
+        XbmReading reading;
+        const bool described =
+            reading.describe(module, file, lookAtInput(file), file, lenient, false, facts, failure);
         if (format == InfoFormat::Tsv)
-            printTsv(file, described ? &facts : nullptr, described ? FLT_SUCCESS : failure.status);
+            printTsv(file, reading.path(), described ? &facts : nullptr,
+                     described ? FLT_SUCCESS : failure.status);
         else if (described)
-            printText(file, facts);
+            printText(file, reading.path(), facts);
         // Keep stdout and stderr lines in order when both go to one place.
         std::fflush(stdout);
         if (!described) {

@@ -30,8 +30,11 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "                              --format=tsv gives tab-separated fields instead:\n"
                      "                              file, width, height, element size (8 or 16),\n"
                      "                              status (FLT_SUCCESS, or the failure's status name\n"
-                     "                              with the size fields empty); \\t \\r \\n \\\\ stand\n"
-                     "                              for tab, CR, LF and \\ in the file name\n"
+                     "                              with the size fields empty), hot spot x and y\n"
+                     "                              (empty when there is none); \\t \\r \\n \\\\ stand\n"
+                     "                              for tab, CR, LF and \\ in the file name. The text\n"
+                     "                              line ends in ', hot spot X,Y' when the file has\n"
+                     "                              one (#define NAME_x_hot and NAME_y_hot)\n"
                      "  decode IN.xbm OUT           write IN as binary PBM (P4) or as 1-bit greyscale\n"
                      "                              PNG: --to pbm or --to png says which, else OUT's\n"
                      "                              extension (.pbm or .png) does; '-' gets PBM\n"
@@ -39,15 +42,27 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "                              write each IN as DIR/STEM.pbm, or .png with\n"
                      "                              --to png, STEM being IN's file name without its\n"
                      "                              extension\n"
-                     "  encode [--invert] IN OUT    save the PBM (P1 or P4) or PNG image IN as XBM\n"
-                     "                              text in OUT; PNG colours are composited on white\n"
-                     "                              and thresholded at mid-grey; --invert writes the\n"
-                     "                              complement. The image is named after OUT\n"
+                     "  encode [--invert] [--threshold=PERCENT | --dither] IN OUT\n"
+                     "                              save the PBM (P1 or P4), PGM (P2 or P5), PPM (P3\n"
+                     "                              or P6) or PNG image IN as XBM text in OUT. Grey\n"
+                     "                              and colour pixels are composited on white by\n"
+                     "                              their alpha and taken at their luminance (grey,\n"
+                     "                              or 0.299 R + 0.587 G + 0.114 B); a pixel is black\n"
+                     "                              when that is below PERCENT of white (0 to 100,\n"
+                     "                              50 without the option; at 16-bit levels,\n"
+                     "                              rounded up), or with --dither as\n"
+                     "                              Floyd-Steinberg error diffusion decides;\n"
+                     "                              --invert writes the complement. The image is\n"
+                     "                              named after OUT\n"
                      "                              ('out/my icon.xbm' gives my_icon_xbm), or after\n"
                      "                              NAME with --name NAME; on standard output, after\n"
                      "                              IN without its extension ('noname' for standard\n"
                      "                              input). OUT may not end in .png, .pbm, .pgm, .ppm\n"
-                     "  encode [--invert] -o DIR IN...\n"
+                     "  encode --hot-spot X,Y IN OUT\n"
+                     "                              also write the hot spot X,Y, a pixel of the\n"
+                     "                              image, as #define NAME_x_hot and NAME_y_hot lines\n"
+                     "                              after the height line, as libX11 writes them\n"
+                     "  encode [--invert] [--threshold=PERCENT | --dither] -o DIR IN...\n"
                      "                              save each IN as DIR/STEM.xbm, an image named\n"
                      "                              STEM_xbm\n"
                      "  show [--ascii] FILE...      draw each XBM image on the terminal under a line\n"
@@ -56,7 +71,16 @@ const char kHelp[] = "Usage: xbmtool [--module PATH] COMMAND ARGUMENTS\n"
                      "                              in '#' (black) and '.' (white); an image wider\n"
                      "                              than COLUMNS, else the terminal, is scaled down\n"
                      "                              by a whole factor k, each shown pixel black when\n"
-                     "                              any pixel of its k x k box is black\n"
+                     "                              any pixel of its k x k box is black; the line\n"
+                     "                              names the hot spot, and --ascii draws it as '+'\n"
+                     "                              (white) or '@' (black)\n"
+                     "  info, decode, show --lenient\n"
+                     "                              read too what netpbm's xbmtopbm reads where the\n"
+                     "                              module refuses: the first char or short array\n"
+                     "                              after the width and height, whatever its name,\n"
+                     "                              and bytes outside printable ASCII in comments\n"
+                     "                              (as '?'); one line on standard error for each\n"
+                     "                              thing let pass\n"
                      "\n"
                      "IN and OUT:\n"
                      "  '-' is standard input as IN and standard output as OUT. An IN that cannot\n"
@@ -156,19 +180,22 @@ int toolMain(int argc, char **argv)
         return 1;
     }
     if (line.command == "info")
-        return runInfo(module, line.operands, infoFormat);
+        return runInfo(module, line.operands, infoFormat, line.lenient);
     if (line.command == "show")
-        return runShow(module, line.operands, line.ascii);
+        return runShow(module, line.operands, line.ascii, line.lenient);
     Conversion convert;
     std::string extension = "xbm";
     if (line.command == "decode") {
         convert = [&](const std::string &in, const std::string &out, Failure &failed) {
-            return decodeFile(module, in, out, target, failed);
+            return decodeFile(module, in, out, target, line.lenient, failed);
         };
         extension = decodeExtension(target);
     } else {
-        convert = [&](const std::string &in, const std::string &out, Failure &failed) {
-            return encodeFile(module, in, out, line.invert, line.imageName, failed);
+        ToneRule tone;
+        tone.dither = line.dither;
+        thresholdPercent(line.threshold, tone.percent); // checked with the command
+        convert = [&module, &line, tone](const std::string &in, const std::string &out, Failure &failed) {
+            return encodeFile(module, in, out, line.invert, tone, line.imageName, line.hotSpot, failed);
         };
     }
     if (line.batch)

@@ -172,6 +172,15 @@ std::string loadWords(FILE *file, int32_t status)
     return scan.status == status ? stopWords(file, scan) : "";
 }
 
+// Whether --lenient would read what the module refused: its reading lets
+// something pass and then reads through, its data too when the module
+// failed there.
+bool lenientReads(FILE *file, bool load)
+{
+    const XbmTextScan scan = scanXbmText(file, load, true);
+    return scan.stop == TextStop::None && scan.lenient.any();
+}
+
 Failure explain(const std::string &path, int32_t status, bool load)
 {
     if (status != FLT_ERR_BAD_CONTENT && status != FLT_ERR_NOT_THIS_FORMAT)
@@ -180,7 +189,10 @@ Failure explain(const std::string &path, int32_t status, bool load)
     if (file == nullptr)
         return statusFailure(path, status);
     const std::string words = load ? loadWords(file.get(), status) : infoWords(file.get(), status);
-    return words.empty() ? statusFailure(path, status) : Failure{path, words, status};
+    Failure failure = words.empty() ? statusFailure(path, status) : Failure{path, words, status};
+    if (lenientReads(file.get(), load))
+        failure.words += "; --lenient reads it as netpbm's xbmtopbm does";
+    return failure;
 }
 
 } // namespace

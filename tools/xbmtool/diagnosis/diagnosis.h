@@ -5,7 +5,8 @@
 // height and data array is missing, each with its line. A cause is given
 // only when reading the file by the module's rules (xbm_text.h) ends with
 // the very status the module reported; otherwise, as for a status that no
-// file content explains, the status table's words stand.
+// file content explains, the status table's words stand. A refusal that
+// --lenient lets pass (lenient/xbm_reading.h) ends with a hint naming it.
 #ifndef XBMTOOL_DIAGNOSIS_H
 #define XBMTOOL_DIAGNOSIS_H
 

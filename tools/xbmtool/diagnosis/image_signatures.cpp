@@ -141,7 +141,8 @@ const char *foreignFormatName(ForeignFormat format)
 
 bool encodeReads(ForeignFormat format)
 {
-    return format == ForeignFormat::Png || format == ForeignFormat::Pbm;
+    return format == ForeignFormat::Png || format == ForeignFormat::Pbm || format == ForeignFormat::Pgm ||
+           format == ForeignFormat::Ppm;
 }
 
 bool opensLikeDxf(FILE *file)

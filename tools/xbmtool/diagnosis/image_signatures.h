@@ -16,8 +16,7 @@ ForeignFormat foreignFormatOf(FILE *file);
 // "PNG", "PBM", ...; null for None.
 const char *foreignFormatName(ForeignFormat format);
 
-// Whether xbmtool encode reads the format itself (PNG, and PBM, whose P1
-// and P4 are the only kinds).
+// Whether xbmtool encode reads the format itself (PNG, PBM, PGM and PPM).
 bool encodeReads(ForeignFormat format);
 
 // Whether the module's fltInfo takes file for drawing-exchange (DXF) text:

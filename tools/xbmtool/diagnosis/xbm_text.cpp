@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/xbm_status.h"
+#include "diagnosis/comment_bytes.h"
 #include "system/files.h"
 
 namespace {
@@ -21,8 +22,76 @@ constexpr size_t kValueTextLimit = 32;
 struct Line {
     char text[kLineSize];
     uint64_t start = 0;
-    uint64_t next = 0; // where the following read starts
+    uint64_t next = 0;          // where the following read starts
+    bool endsAtLineEnd = false; // a CR or LF ended it
 };
+
+// For a lenient reading: the comment state at any offset the reading goes
+// on from, which is never ahead of the last chunk read's end nor behind its
+// start but when the reading goes back to a line it has read before.
+class CommentTrack {
+  public:
+    CommentState stateAt(uint64_t offset) const
+    {
+        CommentState state = chunkState_;
+        for (uint64_t at = chunkStart_; at < offset && at - chunkStart_ < chunkSize_; ++at)
+            state = stateAfter(state, raw_[at - chunkStart_]);
+        return state;
+    }
+    // Marks the bytes of a chunk read at start that lie inside comments
+    // and that the module refuses, and reads them as '?'.
+    void mend(uint64_t start, char *text, size_t size, bool *mended)
+    {
+        CommentState state = stateAt(start);
+        chunkStart_ = start;
+        chunkState_ = state;
+        chunkSize_ = size;
+        std::memcpy(raw_, text, size);
+        for (size_t i = 0; i < size; ++i) {
+            const unsigned char byte = static_cast<unsigned char>(text[i]);
+            mended[i] = insideComment(state) && refusedInLine(byte);
+            if (mended[i])
+                text[i] = kMendedCommentByte;
+            state = stateAfter(state, byte);
+        }
+    }
+    // Back to offset, whose state was saved, as to a chunk not yet read.
+    void restart(uint64_t offset, CommentState state)
+    {
+        chunkStart_ = offset;
+        chunkState_ = state;
+        chunkSize_ = 0;
+    }
+
+  private:
+    uint64_t chunkStart_ = 0;
+    CommentState chunkState_ = CommentState::Code;
+    size_t chunkSize_ = 0;
+    unsigned char raw_[kLineSize] = {};
+};
+
+// One reading: the file, what it found, and for a lenient one the comments.
+struct Reading {
+    FILE *file;
+    XbmTextScan &scan;
+    CommentTrack *comments; // null for the module's rules alone
+    uint64_t notedUpTo = 0; // comment bytes ahead of this are noted
+};
+
+// The bytes a line looked at that were read as '?', each noted once.
+void noteMended(Reading &reading, uint64_t start, const bool *mended, size_t examined)
+{
+    LenientFinds &finds = reading.scan.lenient;
+    for (size_t i = 0; i < examined; ++i) {
+        if (!mended[i] || start + i < reading.notedUpTo)
+            continue;
+        if (finds.commentBytes.size() < kNotedCommentBytes)
+            finds.commentBytes.push_back(start + i);
+        ++finds.commentByteCount;
+    }
+    if (start + examined > reading.notedUpTo)
+        reading.notedUpTo = start + examined;
+}
 
 bool stopAt(XbmTextScan &scan, TextStop stop, int32_t status, uint64_t offset = 0)
 {
@@ -41,10 +110,13 @@ bool isPrintable(unsigned char byte)
 // of the text (line ends among them) become spaces, the first line end
 // after text ends the line, any other byte outside printable ASCII is
 // refused, and 255 bytes without a line end are cut after their last comma.
-bool readLine(FILE *file, uint64_t start, Line &line, XbmTextScan &scan)
+bool readLine(Reading &reading, uint64_t start, Line &line)
 {
+    FILE *file = reading.file;
+    XbmTextScan &scan = reading.scan;
     line.text[kLineSize - 1] = '\0';
     line.start = start;
+    line.endsAtLineEnd = false;
     if (fseeko(file, static_cast<off_t>(start), SEEK_SET) != 0)
         return stopAt(scan, TextStop::ReadError, FLT_ERR_READ);
     const size_t got = std::fread(line.text, 1, kChunk, file);
@@ -52,6 +124,9 @@ bool readLine(FILE *file, uint64_t start, Line &line, XbmTextScan &scan)
         return stopAt(scan, TextStop::ReadError, FLT_ERR_READ);
     if (got == 0)
         return stopAt(scan, TextStop::EndOfFile, FLT_ERR_BAD_CONTENT, start);
+    bool mended[kChunk] = {};
+    if (reading.comments != nullptr)
+        reading.comments->mend(start, line.text, got, mended);
 
     size_t i = 0;
     bool lineEnds = false;
@@ -77,6 +152,7 @@ bool readLine(FILE *file, uint64_t start, Line &line, XbmTextScan &scan)
         } else if (byte == '\r' || byte == '\n') {
             line.text[i] = '\0';
             consumed = i + 1;
+            line.endsAtLineEnd = true;
         } else if (!isPrintable(byte)) {
             scan.badByte = byte;
             return stopAt(scan, TextStop::BadByte, FLT_ERR_BAD_CONTENT, start + i);
@@ -100,6 +176,10 @@ bool readLine(FILE *file, uint64_t start, Line &line, XbmTextScan &scan)
     line.next = start + consumed;
     if (line.next > kLastPosition)
         return stopAt(scan, TextStop::TooFar, FLT_ERR_SEEK);
+    // Without a line end the module looked at every byte read, also those
+    // after the comma it cut at.
+    if (reading.comments != nullptr)
+        noteMended(reading, start, mended, line.endsAtLineEnd ? consumed : got);
     return true;
 }
 
@@ -186,6 +266,7 @@ void readDefine(const char *afterDefine, uint64_t defineOffset, XbmTextScan &sca
     if (!scan.named) {
         scan.named = true;
         scan.name.assign(macro, underscore - 1);
+        scan.nameDefine.assign(macro, nameLength);
         scan.nameOffset = defineOffset;
     }
     const std::string suffix(macro + underscore, nameLength - underscore);
@@ -210,15 +291,133 @@ bool occursBefore(const char *text, size_t limit, const char *word)
     return false;
 }
 
+bool isNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// For a lenient reading: whether text declares an array of char or short,
+// whatever its name, ahead of any comment: "char NAME[" or "short NAME[",
+// with anything between. nameStart and nameLength place the name.
+bool declaresArray(const char *text, size_t &nameStart, size_t &nameLength)
+{
+    const char *bracket = std::strchr(text, '[');
+    if (bracket == nullptr)
+        return false;
+    const char *end = bracket;
+    while (end > text && end[-1] == ' ')
+        --end;
+    const char *start = end;
+    while (start > text && isNameByte(start[-1]))
+        --start;
+    if (start == end || (*start >= '0' && *start <= '9'))
+        return false;
+    const size_t before = static_cast<size_t>(start - text);
+    if (occursBefore(text, before, "/*") || occursBefore(text, before, "//"))
+        return false;
+    if (!occursBefore(text, before, "short") && !occursBefore(text, before, "char"))
+        return false;
+    nameStart = before;
+    nameLength = static_cast<size_t>(end - start);
+    return true;
+}
+
+// Where a lenient reading can go back to: a line that declares an array
+// under another name, with the reading as it stood at the line's start.
+struct OtherArray {
+    bool seen = false;
+    uint64_t lineStart = 0;
+    CommentState comments = CommentState::Code;
+    size_t notedBytes = 0;
+    uint64_t noteCount = 0;
+    uint64_t notedUpTo = 0;
+};
+
+// The array declared at declared, a position in line: its element type,
+// then the brace, which may stand on a later line.
+bool readDeclaration(Reading &reading, Line &line, const char *declared, uint64_t &at, uint64_t &dataOffset)
+{
+    XbmTextScan &scan = reading.scan;
+    scan.arrayDeclared = true;
+    scan.arrayOffset = line.start + static_cast<uint64_t>(declared - line.text);
+    // Only the text ahead of the array's name says its type.
+    const size_t typeLength = static_cast<size_t>(declared - line.text);
+    if (occursBefore(line.text, typeLength, "short"))
+        scan.elementBits = 16;
+    else if (occursBefore(line.text, typeLength, "char"))
+        scan.elementBits = 8;
+    else
+        return stopAt(scan, TextStop::ArrayType, FLT_ERR_NOT_THIS_FORMAT);
+
+    const char *brace = std::strchr(line.text, '{');
+    while (brace == nullptr) {
+        if (!readLine(reading, at, line))
+            return false;
+        at = line.next;
+        brace = std::strchr(line.text, '{');
+    }
+    dataOffset = line.start + static_cast<uint64_t>(brace - line.text) + 1;
+    if (scan.width.value == 0 || scan.height.value == 0)
+        return stopAt(scan, TextStop::ZeroSize, FLT_ERR_NOT_THIS_FORMAT);
+    return true;
+}
+
+// A lenient reading that met no array named after the image: back to the
+// first array after the width and height, which the mended text names so.
+// The name may grow only within its line's 255 bytes, so that the module
+// cuts the mended text into the same lines.
+bool readOtherArray(Reading &reading, const OtherArray &other, uint64_t &dataOffset)
+{
+    XbmTextScan &scan = reading.scan;
+    const XbmTextScan atEnd = scan;
+    LenientFinds &finds = scan.lenient;
+    reading.comments->restart(other.lineStart, other.comments);
+    finds.commentBytes.resize(other.notedBytes);
+    finds.commentByteCount = other.noteCount;
+    reading.notedUpTo = other.notedUpTo;
+    scan.stop = TextStop::None;
+    scan.status = FLT_SUCCESS;
+
+    Line line;
+    size_t nameStart = 0;
+    size_t nameLength = 0;
+    const size_t mendedLength = scan.name.size() + 5;
+    if (!readLine(reading, other.lineStart, line) || !declaresArray(line.text, nameStart, nameLength) ||
+        (mendedLength > nameLength &&
+         (!line.endsAtLineEnd || line.next - line.start + (mendedLength - nameLength) > kChunk))) {
+        scan = atEnd;
+        return false;
+    }
+    finds.arrayRenamed = true;
+    finds.arrayName.assign(line.text + nameStart, nameLength);
+    finds.arrayNameOffset = line.start + nameStart;
+    uint64_t at = line.next;
+    return readDeclaration(reading, line, line.text + nameStart, at, dataOffset);
+}
+
 // Lines from the start until the array opens; dataOffset is the byte after
 // its brace.
-bool readHeader(FILE *file, XbmTextScan &scan, uint64_t &dataOffset)
+bool readHeader(Reading &reading, uint64_t &dataOffset)
 {
+    XbmTextScan &scan = reading.scan;
     Line line;
+    OtherArray other;
     uint64_t at = 0;
     for (;;) {
-        if (!readLine(file, at, line, scan))
+        OtherArray here;
+        if (reading.comments != nullptr && !other.seen) {
+            here = OtherArray{true,
+                              at,
+                              reading.comments->stateAt(at),
+                              scan.lenient.commentBytes.size(),
+                              scan.lenient.commentByteCount,
+                              reading.notedUpTo};
+        }
+        if (!readLine(reading, at, line)) {
+            if (other.seen && scan.stop == TextStop::EndOfFile)
+                return readOtherArray(reading, other, dataOffset);
             return false;
+        }
         at = line.next;
         if (const char *define = std::strstr(line.text, "#define")) {
             readDefine(define + 7, line.start + static_cast<uint64_t>(define - line.text), scan);
@@ -228,31 +427,13 @@ bool readHeader(FILE *file, XbmTextScan &scan, uint64_t &dataOffset)
             continue;
         const std::string bitsName = scan.name + "_bits";
         const char *declared = std::strstr(line.text, bitsName.c_str());
-        if (declared == nullptr)
-            continue;
-
-        scan.arrayDeclared = true;
-        scan.arrayOffset = line.start + static_cast<uint64_t>(declared - line.text);
-        // Only the text ahead of the array's name says its type.
-        const size_t typeLength = static_cast<size_t>(declared - line.text);
-        if (occursBefore(line.text, typeLength, "short"))
-            scan.elementBits = 16;
-        else if (occursBefore(line.text, typeLength, "char"))
-            scan.elementBits = 8;
-        else
-            return stopAt(scan, TextStop::ArrayType, FLT_ERR_NOT_THIS_FORMAT);
-
-        const char *brace = std::strchr(line.text, '{');
-        while (brace == nullptr) {
-            if (!readLine(file, at, line, scan))
-                return false;
-            at = line.next;
-            brace = std::strchr(line.text, '{');
-        }
-        dataOffset = line.start + static_cast<uint64_t>(brace - line.text) + 1;
-        if (scan.width.value == 0 || scan.height.value == 0)
-            return stopAt(scan, TextStop::ZeroSize, FLT_ERR_NOT_THIS_FORMAT);
-        return true;
+        if (declared != nullptr)
+            return readDeclaration(reading, line, declared, at, dataOffset);
+        size_t nameStart = 0;
+        size_t nameLength = 0;
+        if (here.seen && scan.width.seen && scan.height.seen &&
+            declaresArray(line.text, nameStart, nameLength))
+            other = here;
     }
 }
 
@@ -260,8 +441,9 @@ bool readHeader(FILE *file, XbmTextScan &scan, uint64_t &dataOffset)
 // takes them: text that is not a number is skipped with its comma, a value
 // without a comma after it ends its line's use, and a row that ends on a
 // comma lets the next row start right after it.
-bool readRows(FILE *file, uint64_t dataOffset, XbmTextScan &scan)
+bool readRows(Reading &reading, uint64_t dataOffset)
 {
+    XbmTextScan &scan = reading.scan;
     const int64_t rowBytes = (static_cast<int64_t>(scan.width.value) + 7) / 8;
     const int64_t step = scan.elementBits == 16 ? 2 : 1;
     scan.valuesNeeded =
@@ -276,7 +458,7 @@ bool readRows(FILE *file, uint64_t dataOffset, XbmTextScan &scan)
         const char *cursor = line.text;
         for (int64_t c = 0; c < rowBytes;) {
             if (needLine) {
-                if (!readLine(file, at, line, scan))
+                if (!readLine(reading, at, line))
                     return false;
                 at = line.next;
                 cursor = line.text;
@@ -306,14 +488,16 @@ bool readRows(FILE *file, uint64_t dataOffset, XbmTextScan &scan)
 
 } // namespace
 
-XbmTextScan scanXbmText(FILE *file, bool rows)
+XbmTextScan scanXbmText(FILE *file, bool rows, bool lenient)
 {
     XbmTextScan scan;
+    CommentTrack comments;
+    Reading reading{file, scan, lenient ? &comments : nullptr};
     uint64_t dataOffset = 0;
-    if (!readHeader(file, scan, dataOffset))
+    if (!readHeader(reading, dataOffset))
         return scan;
     if (rows && scan.width.value > 0 && scan.height.value > 0)
-        readRows(file, dataOffset, scan);
+        readRows(reading, dataOffset);
     return scan;
 }
 

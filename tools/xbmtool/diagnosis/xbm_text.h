@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Where the reading stopped, and the status the module gives there.
 enum class TextStop {
@@ -34,6 +35,29 @@ struct SizeDefine {
     std::string valueText; // the value's token, at most 32 characters of it
 };
 
+// What a lenient reading let pass where the module's rules refuse: the
+// reading of netpbm's xbmtopbm, in as far as the module can then be handed
+// the text mended (lenient/mended_text.h).
+struct LenientFinds {
+    // The data array taken whatever its name, when the header holds no
+    // array named after its first #define: the first line, after a width
+    // and a height are defined, that declares a char or short array ahead
+    // of any comment. Its name, and where that stands.
+    bool arrayRenamed = false;
+    std::string arrayName;
+    uint64_t arrayNameOffset = 0;
+    // Bytes outside printable ASCII inside comments, read as '?': the
+    // offsets of the first kNotedCommentBytes of them, and how many in all.
+    std::vector<uint64_t> commentBytes;
+    uint64_t commentByteCount = 0;
+
+    bool any() const
+    {
+        return arrayRenamed || commentByteCount > 0;
+    }
+};
+constexpr size_t kNotedCommentBytes = 1000;
+
 struct XbmTextScan {
     TextStop stop = TextStop::None;
     int32_t status = 1; // FLT_SUCCESS, or the module's status for stop
@@ -51,6 +75,7 @@ struct XbmTextScan {
     // #define whose macro name has an underscore.
     bool named = false;
     std::string name;
+    std::string nameDefine; // the #define's whole macro name
     uint64_t nameOffset = 0;
     SizeDefine width;
     SizeDefine height;
@@ -62,13 +87,17 @@ struct XbmTextScan {
     bool inData = false; // the stop came while reading values
     uint64_t valuesRead = 0;
     uint64_t valuesNeeded = 0;
+
+    LenientFinds lenient; // with leniency only
 };
 
 // Reads the header of file from its start as fltInfo and fltLoad do (no
 // DXF test: see image_signatures.h), then, with rows set and a usable
 // header, the values of every row as fltLoad does for the header's width and
-// height. Memory stays at one line whatever the file's size.
-XbmTextScan scanXbmText(FILE *file, bool rows);
+// height. Memory stays at one line whatever the file's size. With lenient,
+// it reads as well what LenientFinds lists, as the module would read the
+// text mended.
+XbmTextScan scanXbmText(FILE *file, bool rows, bool lenient = false);
 
 // The element size, 8 (char) or 16 (short), of the array the header at
 // path declares, decided as the module decides it; 0 when the header

@@ -22,9 +22,47 @@ int openOperand(const std::string &operand)
     return openForReading(operand.c_str());
 }
 
+// A PBM under a threshold of 0: its black is not below 0% of white either.
+class BlankedSource : public ImageSource {
+  public:
+    explicit BlankedSource(std::unique_ptr<ImageSource> inner) : inner_(std::move(inner))
+    {
+        width_ = inner_->width();
+        height_ = inner_->height();
+    }
+    uint64_t leastBytesToHold() const override
+    {
+        return inner_->leastBytesToHold();
+    }
+    bool start(Failure &failure) override
+    {
+        return inner_->start(failure);
+    }
+    bool readRow(uint8_t *row, Failure &failure) override
+    {
+        if (!inner_->readRow(row, failure))
+            return false;
+        std::memset(row, 0, static_cast<size_t>((width_ + 7) / 8));
+        return true;
+    }
+
+  private:
+    std::unique_ptr<ImageSource> inner_;
+};
+
+std::unique_ptr<ImageSource> openBilevelSource(const std::string &name, FILE *file, const ToneRule &tone,
+                                               Failure &failure)
+{
+    std::unique_ptr<ImageSource> source = openPbmSource(name, file, failure);
+    if (source == nullptr || tone.dither || tone.percent > 0)
+        return source;
+    return std::make_unique<BlankedSource>(std::move(source));
+}
+
 } // namespace
 
-std::unique_ptr<ImageSource> openImageSource(const std::string &operand, Failure &failure)
+std::unique_ptr<ImageSource> openImageSource(const std::string &operand, const ToneRule &tone,
+                                             Failure &failure)
 {
     const std::string name = inputName(operand);
     Descriptor in(openOperand(operand));
@@ -55,10 +93,13 @@ std::unique_ptr<ImageSource> openImageSource(const std::string &operand, Failure
     // Each reader takes the stream over, closing it on every path.
     static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (got == sizeof magic && std::memcmp(magic, kPngSignature, sizeof magic) == 0)
-        return openPngSource(name, whole, failure);
-    if (got >= 2 && magic[0] == 'P' && (magic[1] == '1' || magic[1] == '4'))
-        return openPbmSource(name, whole, failure);
+        return openPngSource(name, whole, tone, failure);
+    const char kind = got >= 2 && magic[0] == 'P' ? static_cast<char>(magic[1]) : '\0';
+    if (kind == '1' || kind == '4')
+        return openBilevelSource(name, whole, tone, failure);
+    if (kind == '2' || kind == '3' || kind == '5' || kind == '6')
+        return openPnmSource(name, whole, tone, failure);
     std::fclose(whole);
-    failure = Failure{name, "not a PBM (P1 or P4) or PNG image", FLT_ERR_NOT_THIS_FORMAT};
+    failure = Failure{name, "not a PBM, PGM or PPM (P1 to P6) or PNG image", FLT_ERR_NOT_THIS_FORMAT};
     return nullptr;
 }

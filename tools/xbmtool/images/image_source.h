@@ -10,6 +10,7 @@
 #include <string>
 
 #include "failure.h"
+#include "images/halftone.h"
 
 class ImageSource {
   public:
@@ -36,12 +37,19 @@ class ImageSource {
 };
 
 // Opens IN (a path, or "-" for standard input) and reads its header: PBM
-// (P1 or P4) or PNG, told apart by their opening bytes. The input is read
-// once from start to end, so a pipe serves as well as a file.
-std::unique_ptr<ImageSource> openImageSource(const std::string &operand, Failure &failure);
+// (P1 or P4), PGM (P2 or P5), PPM (P3 or P6) or PNG, told apart by their
+// opening bytes. The input is read once from start to end, so a pipe serves
+// as well as a file. Grey and colour pixels are made 1-bit by tone; a PBM's
+// are kept, but for a threshold of 0, which nothing is below.
+std::unique_ptr<ImageSource> openImageSource(const std::string &operand, const ToneRule &tone,
+                                             Failure &failure);
 
 // name is the input's name in failures.
 std::unique_ptr<ImageSource> openPbmSource(const std::string &name, FILE *file, Failure &failure);
-std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, Failure &failure);
+std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, const ToneRule &tone,
+                                           Failure &failure);
+// PGM and PPM, plain and raw, of any maxval up to 65535.
+std::unique_ptr<ImageSource> openPnmSource(const std::string &name, FILE *file, const ToneRule &tone,
+                                           Failure &failure);
 
 #endif

@@ -5,10 +5,10 @@
 //
 // libnetpbm reports a failure by handing its message to the user's error
 // function and jumping to the buffer set with pm_setjmpbuf (or exiting when
-// none is set). The PBM reader asks libnetpbmMissing() first; should a
-// call that reads come all the same while the library cannot be loaded, the
-// same happens here, with the message saying why.
-#include <netpbm/pbm.h>
+// none is set). The PBM, PGM and PPM readers ask libnetpbmMissing() first;
+// should a call that reads come all the same while the library cannot be
+// loaded, the same happens here, with the message saying why.
+#include <netpbm/ppm.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -23,7 +23,7 @@
 
 namespace {
 
-constinit LazyLibrary libnetpbm(XBMTOOL_NETPBM_SONAME, "to read PBM images");
+constinit LazyLibrary libnetpbm(XBMTOOL_NETPBM_SONAME, "to read PBM, PGM and PPM images");
 
 // What the tool has set, kept only while the library is missing.
 pm_usererrormsgfn *errorMessageFunction = nullptr;
@@ -111,6 +111,24 @@ void pbm_readpbmrow_packed(FILE *const file, unsigned char *const packedBits, in
         failAsNetpbmWould();
     static const auto real = XBMTOOL_LAZY_FUNCTION(libnetpbm, pbm_readpbmrow_packed);
     real(file, packedBits, cols, format);
+}
+
+void ppm_readppminit(FILE *const fileP, int *const colsP, int *const rowsP, pixval *const maxvalP,
+                     int *const formatP)
+{
+    if (!libnetpbm.available())
+        failAsNetpbmWould();
+    static const auto real = XBMTOOL_LAZY_FUNCTION(libnetpbm, ppm_readppminit);
+    real(fileP, colsP, rowsP, maxvalP, formatP);
+}
+
+void ppm_readppmrow(FILE *const fileP, pixel *const pixelrow, int const cols, pixval const maxval,
+                    int const format)
+{
+    if (!libnetpbm.available())
+        failAsNetpbmWould();
+    static const auto real = XBMTOOL_LAZY_FUNCTION(libnetpbm, ppm_readppmrow);
+    real(fileP, pixelrow, cols, maxval, format);
 }
 
 } // extern "C"

@@ -15,7 +15,17 @@
 //   - plain rows are '0' and '1' between any such blanks; raw rows are
 //     packed bytes, their padding bits cleared here;
 //   - nothing after the last row is read.
-// The writer gives libnetpbm's raw PBM: "P4\nW H\n" and the packed rows.
+// PGM and PPM are read as libnetpbm's ppm_readppminit and ppm_readppmrow
+// read them, by the same rules for the text:
+//   - "P2", "P3", "P5" or "P6", the width, the height and the maxval, which
+//     is 1 to 65535; a width above 178956970 (a row of three ints per pixel
+//     in an int) and a height above 2147483645 are refused;
+//   - plain samples are such numbers, none above the maxval, each ended by
+//     a byte (so a file may not end right after its last digit);
+//   - raw samples are one byte, or two most significant first for a maxval
+//     above 255, none above the maxval.
+// The writer gives libnetpbm's raw PBM: "P4\nW H\n" and the packed rows;
+// needing nothing of libnetpbm, it is every system's PBM writer.
 #ifndef XBMTOOL_OWN_PBM_H
 #define XBMTOOL_OWN_PBM_H
 
@@ -31,6 +41,10 @@
 // is the input's name in failures, which are FLT_ERR_BAD_CONTENT and say
 // "not a readable PBM image: " and what is wrong.
 std::unique_ptr<ImageSource> openOwnPbmSource(const std::string &name, FILE *file, Failure &failure);
+
+// As openPnmSource.
+std::unique_ptr<ImageSource> openOwnPnmSource(const std::string &name, FILE *file, const ToneRule &tone,
+                                              Failure &failure);
 
 // As makePbmSink.
 std::unique_ptr<RowSink> makeOwnPbmSink(FILE *stream, const std::string &name);

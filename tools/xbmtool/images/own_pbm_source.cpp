@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The tool's own PBM reader: libnetpbm's rules (own_pbm.h), with failures
 // that say where the file goes wrong.
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "common/xbm_status.h"
 #include "images/image_limits.h"
+#include "images/own_netpbm_text.h"
 #include "images/own_pbm.h"
 
 namespace {
@@ -16,33 +16,13 @@ namespace {
 // so that a row or column number plus a little cannot overflow an int.
 constexpr int64_t kLargestSide = INT_MAX - 10;
 
-constexpr int kEnd = -1;
-
-bool isBlank(int byte)
-{
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
-}
-
-bool isDigit(int byte)
-{
-    return byte >= '0' && byte <= '9';
-}
-
-std::string byteText(int byte)
-{
-    char text[16];
-    if (byte > ' ' && byte < 0x7F)
-        std::snprintf(text, sizeof text, "'%c'", byte);
-    else
-        std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned>(byte));
-    return text;
-}
+constexpr int kEnd = NetpbmText::kEnd;
 
 enum class Raster { Plain, Raw };
 
 class OwnPbmSource : public ImageSource {
   public:
-    OwnPbmSource(const std::string &name, FILE *file) : name_(name), file_(file) {}
+    OwnPbmSource(const std::string &name, FILE *file) : name_(name), file_(file), text_(file) {}
     ~OwnPbmSource() override
     {
         std::fclose(file_);
@@ -98,41 +78,10 @@ class OwnPbmSource : public ImageSource {
     }
 
   private:
-    // The next byte of the header or of plain rows, a comment read as the
-    // LF or CR that ends it; kEnd at the end of the file or on a read error.
-    int nextByte()
-    {
-        int byte = std::getc(file_);
-        if (byte == '#') {
-            do
-                byte = std::getc(file_);
-            while (byte != EOF && byte != '\n' && byte != '\r');
-        }
-        return byte == EOF ? kEnd : byte;
-    }
-
-    // An unsigned decimal number after blanks, and the one byte that ends it.
     bool readSide(const char *what, int64_t &side, Failure &failure)
     {
-        int byte = nextByte();
-        while (isBlank(byte))
-            byte = nextByte();
-        if (byte == kEnd)
-            return fail(failure, endWords(std::string("before its ") + what));
-        if (!isDigit(byte))
-            return fail(failure, std::string("the ") + what + " is not an unsigned decimal number: " +
-                                     byteText(byte) + " stands where its first digit should");
-        side = 0;
-        while (isDigit(byte)) {
-            side = side * 10 + (byte - '0');
-            if (side > INT_MAX)
-                return fail(failure, std::string("the ") + what + " is more than " + std::to_string(INT_MAX));
-            byte = nextByte();
-        }
-        if (byte == kEnd)
-            return fail(failure, endWords(std::string("right after its ") + what +
-                                          ", with no byte to end the number"));
-        return true;
+        std::string words;
+        return text_.readNumber(what, side, words) || fail(failure, words);
     }
 
     bool checkSide(const char *what, int64_t side, Failure &failure)
@@ -147,15 +96,13 @@ class OwnPbmSource : public ImageSource {
     {
         std::memset(row, 0, static_cast<size_t>(packedRowBytes(width_)));
         for (int64_t x = 0; x < width_; ++x) {
-            int byte = nextByte();
-            while (isBlank(byte))
-                byte = nextByte();
+            const int byte = text_.nextWord();
             if (byte == kEnd)
                 return fail(failure, endWords("in row " + rowText() + ", after " + std::to_string(x) +
                                               " of its " + std::to_string(width_) + " pixels"));
             if (byte != '0' && byte != '1')
-                return fail(failure,
-                            byteText(byte) + " in row " + rowText() + " where a pixel, 0 or 1, should be");
+                return fail(failure, netpbmByteText(byte) + " in row " + rowText() +
+                                         " where a pixel, 0 or 1, should be");
             if (byte == '1')
                 row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
         }
@@ -181,12 +128,9 @@ class OwnPbmSource : public ImageSource {
         return std::to_string(nextRow_ + 1) + " of " + std::to_string(height_);
     }
 
-    // "the file ends " and where, or the read error that stopped it.
     std::string endWords(const std::string &where)
     {
-        if (std::ferror(file_))
-            return std::string("reading stopped ") + where + ": " + std::strerror(errno);
-        return "the file ends " + where;
+        return text_.endWords(where);
     }
 
     bool fail(Failure &failure, const std::string &words)
@@ -197,6 +141,7 @@ class OwnPbmSource : public ImageSource {
 
     std::string name_;
     FILE *file_;
+    NetpbmText text_;
     Raster raster_ = Raster::Raw;
     int64_t nextRow_ = 0;
 };

@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: MIT
-// PBM input through libnetpbm. libnetpbm reports errors by calling
-// pm_error, which exits the process unless a jump buffer is set; every call
-// into it therefore goes through a wrapper that sets one, and no C++ object
-// with a destructor lives in a frame it can jump over.
+// PBM input through libnetpbm, each call guarded (netpbm_calls.h).
 #include <netpbm/pbm.h>
 #include <sys/stat.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,64 +11,44 @@
 #include "images/image_libraries.h"
 #include "images/image_limits.h"
 #include "images/image_source.h"
+#include "images/netpbm_calls.h"
 
 namespace {
 
-// libnetpbm hands its messages to a plain function with no user pointer, so
-// the last one is kept here for the failure line.
-char netpbmMessage[256];
+struct HeaderCall {
+    FILE *file;
+    int *cols;
+    int *rows;
+    int *format;
+};
 
-extern "C" void keepNetpbmMessage(const char *message)
-{
-    std::snprintf(netpbmMessage, sizeof netpbmMessage, "%s", message);
-    const size_t length = std::strlen(netpbmMessage);
-    if (length > 0 && netpbmMessage[length - 1] == '\n')
-        netpbmMessage[length - 1] = '\0';
-}
-
-extern "C" void dropNetpbmMessage(const char *) {}
-
-void initialiseNetpbm()
-{
-    static bool done = false;
-    if (done)
-        return;
-    pm_init("xbmtool", 0);
-    pm_setusererrormsgfn(keepNetpbmMessage);
-    pm_setusermessagefn(dropNetpbmMessage);
-    done = true;
-}
-
-// Runs one libnetpbm call with a jump buffer set; false when it failed.
-// call must be a lambda whose captures are references, so that the frames
-// pm_error jumps over hold nothing with a destructor.
-template <typename Call> bool netpbmGuarded(const Call &call)
-{
-    jmp_buf jump;
-    jmp_buf *previous = nullptr;
-    pm_setjmpbufsave(&jump, &previous);
-    if (setjmp(jump) != 0) {
-        pm_setjmpbuf(previous);
-        return false;
-    }
-    call();
-    pm_setjmpbuf(previous);
-    return true;
-}
+struct RowCall {
+    FILE *file;
+    unsigned char *row;
+    int cols;
+    int format;
+};
 
 bool readHeaderGuarded(FILE *file, int *cols, int *rows, int *format)
 {
-    return netpbmGuarded([&] { pbm_readpbminit(file, cols, rows, format); });
+    HeaderCall call{file, cols, rows, format};
+    return netpbmGuarded(
+        [](void *context) {
+            auto &c = *static_cast<HeaderCall *>(context);
+            pbm_readpbminit(c.file, c.cols, c.rows, c.format);
+        },
+        &call);
 }
 
 bool readRowGuarded(FILE *file, unsigned char *row, int cols, int format)
 {
-    return netpbmGuarded([&] { pbm_readpbmrow_packed(file, row, cols, format); });
-}
-
-Failure netpbmFailure(const std::string &path)
-{
-    return Failure{path, std::string("not a readable PBM image: ") + netpbmMessage, FLT_ERR_BAD_CONTENT};
+    RowCall call{file, row, cols, format};
+    return netpbmGuarded(
+        [](void *context) {
+            auto &c = *static_cast<RowCall *>(context);
+            pbm_readpbmrow_packed(c.file, c.row, c.cols, c.format);
+        },
+        &call);
 }
 
 class PbmSource : public ImageSource {
@@ -87,9 +63,8 @@ class PbmSource : public ImageSource {
     {
         int cols = 0;
         int rows = 0;
-        netpbmMessage[0] = '\0';
         if (!readHeaderGuarded(file_, &cols, &rows, &format_)) {
-            failure = netpbmFailure(path_);
+            failure = netpbmFailure(path_, "PBM");
             return false;
         }
         width_ = cols;
@@ -114,9 +89,8 @@ class PbmSource : public ImageSource {
 
     bool readRow(uint8_t *row, Failure &failure) override
     {
-        netpbmMessage[0] = '\0';
         if (!readRowGuarded(file_, row, static_cast<int>(width_), format_)) {
-            failure = netpbmFailure(path_);
+            failure = netpbmFailure(path_, "PBM");
             return false;
         }
         // Raw rows carry whatever the file had in the padding bits.

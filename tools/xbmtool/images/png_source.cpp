@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // PNG input through libpng, any colour type and bit depth, without libpng's
-// transforms: samples are read as stored, composited on white and
-// thresholded at mid-grey. libpng reports errors by longjmp, so each call
-// into it sits in a small function whose frame holds no C++ object.
+// transforms: samples are read as stored, widened to 16 bits, composited on
+// white and weighted (luminance.h). libpng reports errors by longjmp, so
+// each call into it sits in a small function whose frame holds no C++
+// object.
 #include <png.h>
 
 #include <algorithm>
@@ -11,8 +12,9 @@
 #include <vector>
 
 #include "common/xbm_status.h"
+#include "images/grey_source.h"
 #include "images/image_limits.h"
-#include "images/image_source.h"
+#include "images/luminance.h"
 #include "images/png_errors.h"
 
 namespace {
@@ -41,21 +43,12 @@ bool readRowGuarded(PngState *state, png_bytep row)
     return true;
 }
 
-// Black when the colour, composited on white by its alpha, is darker than
-// mid-grey; 16-bit channels, luma weights 0.299, 0.587, 0.114.
-bool isBlack(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha)
-{
-    const auto composite = [alpha](uint32_t channel) {
-        return static_cast<uint64_t>(channel) * alpha + static_cast<uint64_t>(kFull) * (kFull - alpha);
-    };
-    const uint64_t luma = 299 * composite(red) + 587 * composite(green) + 114 * composite(blue);
-    // luma / (1000 * 65535) < 32768 ⇔ darker than half of full scale.
-    return luma < static_cast<uint64_t>(1000) * 32768 * kFull;
-}
-
-class PngSource : public ImageSource {
+class PngSource : public GreySource {
   public:
-    PngSource(const std::string &path, FILE *file) : path_(path), file_(file) {}
+    PngSource(const std::string &path, FILE *file, const ToneRule &tone)
+        : GreySource(tone), path_(path), file_(file)
+    {
+    }
     ~PngSource() override
     {
         if (state_.png != nullptr)
@@ -88,13 +81,19 @@ class PngSource : public ImageSource {
     bool start(Failure &failure) override
     {
         prepareColours();
+        startTones(kCompositeWhite);
         samples_.resize(nativeRowBytes(width_));
         if (!interlaced_)
             return true;
-        // Adam7 spreads every row over seven passes: gather the whole image,
-        // at 1 bit per pixel, before the first row is asked for.
+        // Adam7 spreads every row over seven passes: gather the whole image
+        // before the first row is asked for, at 1 bit per pixel for a
+        // threshold, at dithering's 16-bit levels for dithering.
+        const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
         const size_t rowBytes = static_cast<size_t>(packedRowBytes(width_));
-        image_.assign(rowBytes * static_cast<size_t>(height_), 0);
+        if (tone_.dither)
+            levels_.assign(pixels, 0);
+        else
+            image_.assign(rowBytes * static_cast<size_t>(height_), 0);
         for (int pass = 0; pass < 7; ++pass) {
             const uint32_t cols = PNG_PASS_COLS(static_cast<uint32_t>(width_), pass);
             const uint32_t rows = PNG_PASS_ROWS(static_cast<uint32_t>(height_), pass);
@@ -103,11 +102,14 @@ class PngSource : public ImageSource {
             for (uint32_t y = 0; y < rows; ++y) {
                 if (!readRowGuarded(&state_, samples_.data()))
                     return fail(failure);
-                uint8_t *target = image_.data() + PNG_ROW_FROM_PASS_ROW(y, pass) * rowBytes;
+                const size_t row = PNG_ROW_FROM_PASS_ROW(y, pass);
                 for (uint32_t x = 0; x < cols; ++x) {
-                    const uint32_t column = PNG_COL_FROM_PASS_COL(x, pass);
-                    if (pixelIsBlack(x))
-                        target[column / 8] |= static_cast<uint8_t>(0x80u >> (column % 8));
+                    const size_t column = PNG_COL_FROM_PASS_COL(x, pass);
+                    const uint64_t luminance = pixelLuminance(x);
+                    if (tone_.dither)
+                        levels_[row * static_cast<size_t>(width_) + column] = halftoner_->level(luminance);
+                    else if (halftoner_->black(luminance))
+                        image_[row * rowBytes + column / 8] |= static_cast<uint8_t>(0x80u >> (column % 8));
                 }
             }
         }
@@ -116,22 +118,44 @@ class PngSource : public ImageSource {
 
     bool readRow(uint8_t *row, Failure &failure) override
     {
-        const size_t rowBytes = static_cast<size_t>(packedRowBytes(width_));
-        if (interlaced_) {
-            std::copy_n(image_.data() + nextRow_++ * rowBytes, rowBytes, row);
-            return true;
-        }
-        if (!readRowGuarded(&state_, samples_.data()))
-            return fail(failure);
-        std::fill_n(row, rowBytes, 0);
-        for (int64_t x = 0; x < width_; ++x) {
-            if (pixelIsBlack(static_cast<uint32_t>(x)))
-                row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+        if (!interlaced_)
+            return GreySource::readRow(row, failure);
+        const size_t at = static_cast<size_t>(nextRow_++);
+        if (tone_.dither) {
+            halftoner_->ditherLevels(levels_.data() + at * static_cast<size_t>(width_), row);
+        } else {
+            const size_t rowBytes = static_cast<size_t>(packedRowBytes(width_));
+            std::copy_n(image_.data() + at * rowBytes, rowBytes, row);
         }
         return true;
     }
 
   private:
+    bool readLuminance(uint64_t *luminance, Failure &failure) override
+    {
+        if (!readRowGuarded(&state_, samples_.data()))
+            return fail(failure);
+        const uint32_t width = static_cast<uint32_t>(width_);
+        // The common kinds with the pixel's kind decided once a row.
+        if (depth_ == 8 && (colourType_ == PNG_COLOR_TYPE_GRAY || colourType_ == PNG_COLOR_TYPE_PALETTE)) {
+            for (uint32_t x = 0; x < width; ++x)
+                luminance[x] = indexLuminance_[samples_[x]];
+        } else if (depth_ == 16 && colourType_ == PNG_COLOR_TYPE_GRAY && !hasTransparent_) {
+            for (uint32_t x = 0; x < width; ++x)
+                luminance[x] = kWeightSum * kFullSample * sample(x);
+        } else if (colourType_ == PNG_COLOR_TYPE_RGB && !hasTransparent_) {
+            // 8 bits widen to 16 as v * 257.
+            const uint64_t scale = kFullSample * (depth_ == 16 ? 1 : 257);
+            for (uint32_t x = 0; x < width; ++x)
+                luminance[x] = scale * (kRedWeight * sample(3 * x) + kGreenWeight * sample(3 * x + 1) +
+                                        kBlueWeight * sample(3 * x + 2));
+        } else {
+            for (uint32_t x = 0; x < width; ++x)
+                luminance[x] = pixelLuminance(x);
+        }
+        return true;
+    }
+
     bool fail(Failure &failure)
     {
         failure =
@@ -160,9 +184,10 @@ class PngSource : public ImageSource {
     }
 
     // Palette images, and grey ones of up to 8 bits, have at most 256
-    // distinct samples: their colours are decided once, up front.
+    // distinct samples: their luminances are worked out once, up front.
     void prepareColours()
     {
+        std::fill_n(indexLuminance_, 256, kCompositeWhite);
         png_bytep alphas = nullptr;
         int alphaCount = 0;
         png_color_16p transparent = nullptr;
@@ -177,44 +202,48 @@ class PngSource : public ImageSource {
             png_get_PLTE(state_.png, state_.info, &palette, &count);
             for (int i = 0; i < count && i < 256; ++i) {
                 const uint32_t alpha = hasTrns && i < alphaCount ? alphas[i] * 257u : kFull;
-                black_[i] =
-                    isBlack(palette[i].red * 257u, palette[i].green * 257u, palette[i].blue * 257u, alpha);
+                indexLuminance_[i] = compositeLuminance(palette[i].red * 257u, palette[i].green * 257u,
+                                                        palette[i].blue * 257u, alpha);
             }
         } else if (colourType_ == PNG_COLOR_TYPE_GRAY && depth_ <= 8) {
             for (uint32_t v = 0; v < (1u << depth_); ++v) {
                 const bool clear = hasTransparent_ && v == transparent_.gray;
-                black_[v] = isBlack(toFull(v), toFull(v), toFull(v), clear ? 0 : kFull);
+                indexLuminance_[v] = compositeLuminance(toFull(v), toFull(v), toFull(v), clear ? 0 : kFull);
             }
         }
     }
 
-    bool pixelIsBlack(uint32_t x) const
+    uint64_t pixelLuminance(uint32_t x) const
     {
         const uint32_t first = x * channels_;
         switch (colourType_) {
         case PNG_COLOR_TYPE_PALETTE:
             // Indices beyond the palette are errors libpng lets through; they
             // stay white.
-            return black_[sample(first)];
+            return indexLuminance_[sample(first)];
         case PNG_COLOR_TYPE_GRAY: {
             if (depth_ <= 8)
-                return black_[sample(first)];
+                return indexLuminance_[sample(first)];
+            // 16-bit grey is opaque but for its key: its composite is itself.
             const uint32_t v = sample(first);
-            return isBlack(v, v, v, hasTransparent_ && v == transparent_.gray ? 0 : kFull);
+            return hasTransparent_ && v == transparent_.gray ? kCompositeWhite : kWeightSum * kFullSample * v;
         }
         case PNG_COLOR_TYPE_GRAY_ALPHA: {
             const uint32_t v = toFull(sample(first));
-            return isBlack(v, v, v, toFull(sample(first + 1)));
+            return compositeLuminance(v, v, v, toFull(sample(first + 1)));
         }
         case PNG_COLOR_TYPE_RGB: {
             const uint32_t r = sample(first), g = sample(first + 1), b = sample(first + 2);
             const bool clear =
                 hasTransparent_ && r == transparent_.red && g == transparent_.green && b == transparent_.blue;
-            return isBlack(toFull(r), toFull(g), toFull(b), clear ? 0 : kFull);
+            // Opaque: each channel's composite is the channel itself.
+            return clear ? kCompositeWhite
+                         : kFullSample *
+                               (kRedWeight * toFull(r) + kGreenWeight * toFull(g) + kBlueWeight * toFull(b));
         }
         default: // PNG_COLOR_TYPE_RGB_ALPHA
-            return isBlack(toFull(sample(first)), toFull(sample(first + 1)), toFull(sample(first + 2)),
-                           toFull(sample(first + 3)));
+            return compositeLuminance(toFull(sample(first)), toFull(sample(first + 1)),
+                                      toFull(sample(first + 2)), toFull(sample(first + 3)));
         }
     }
 
@@ -227,17 +256,19 @@ class PngSource : public ImageSource {
     bool interlaced_ = false;
     bool hasTransparent_ = false;
     png_color_16 transparent_{};
-    bool black_[256] = {};
+    uint64_t indexLuminance_[256];
     std::vector<uint8_t> samples_;
-    std::vector<uint8_t> image_;
+    std::vector<uint8_t> image_;   // an interlaced image, thresholded
+    std::vector<uint16_t> levels_; // an interlaced image, to dither
     int64_t nextRow_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<ImageSource> openPngSource(const std::string &path, FILE *file, Failure &failure)
+std::unique_ptr<ImageSource> openPngSource(const std::string &path, FILE *file, const ToneRule &tone,
+                                           Failure &failure)
 {
-    auto source = std::make_unique<PngSource>(path, file);
+    auto source = std::make_unique<PngSource>(path, file, tone);
     if (!source->readHeader(failure))
         return nullptr;
     return source;

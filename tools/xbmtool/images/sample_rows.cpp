@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "images/sample_rows.h"
 
-#include <cstring>
+#include "images/luminance.h"
 
 namespace {
 
-constexpr uint64_t kFull = 65535;
-
-bool isBlack(uint64_t red, uint64_t green, uint64_t blue, uint64_t alpha)
-{
-    const auto composite = [alpha](uint64_t channel) { return channel * alpha + kFull * (kFull - alpha); };
-    const uint64_t luma = 299 * composite(red) + 587 * composite(green) + 114 * composite(blue);
-    // luma / (1000 * 65535) < 32768: darker than half of full scale.
-    return luma < 1000 * 32768 * kFull;
-}
+constexpr uint32_t kFull = 65535;
 
 } // namespace
 
-void thresholdRow(const uint8_t *samples, const SampleLayout &layout, int64_t width, const ColourKey *key,
-                  uint8_t *row)
+void luminanceRow(const uint8_t *samples, const SampleLayout &layout, int64_t width, const ColourKey *key,
+                  uint64_t *luminance)
 {
-    std::memset(row, 0, static_cast<size_t>((width + 7) / 8));
     const int wide = layout.bytesPerSample;
     const auto sample = [samples, wide](int64_t index) -> uint32_t {
         if (wide == 2)
@@ -37,8 +28,7 @@ void thresholdRow(const uint8_t *samples, const SampleLayout &layout, int64_t wi
         uint32_t alpha = layout.channels == 4 ? sample(first + 3) * scale : kFull;
         if (key != nullptr && red == key->red && green == key->green && blue == key->blue)
             alpha = 0;
-        if (isBlack(red * scale, green * scale, blue * scale, alpha))
-            row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+        luminance[x] = compositeLuminance(red * scale, green * scale, blue * scale, alpha);
     }
 }
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Decoded rows of samples made 1-bit as the libpng reader decides: each
-// pixel composited on white by its alpha, black when its luma (0.299 R +
-// 0.587 G + 0.114 B) is below mid-grey, in 16-bit arithmetic. 8-bit samples
-// count as v * 257, which is libpng's own scaling of any depth up to 8 to
-// 16 bits, so a decoder that widens 1, 2 and 4-bit samples to 8 bits gives
-// the same decisions.
+// Decoded rows of samples made luminances as the libpng reader makes them:
+// each pixel composited on white by its alpha and weighted (luminance.h),
+// in 16-bit arithmetic. 8-bit samples count as v * 257, which is libpng's
+// own scaling of any depth up to 8 to 16 bits, so a decoder that widens 1,
+// 2 and 4-bit samples to 8 bits gives the same luminances.
 #ifndef XBMTOOL_SAMPLE_ROWS_H
 #define XBMTOOL_SAMPLE_ROWS_H
 
@@ -31,9 +30,9 @@ struct ColourKey {
 // 16-bit image read at 8 bits. False when the header has none.
 bool colourKeyFor(const PngHeader &header, int sampleBits, ColourKey &key);
 
-// Makes row (packed, most significant bit first, 1 for black, padding
-// clear) from width pixels of samples; key is null when no sample is clear.
-void thresholdRow(const uint8_t *samples, const SampleLayout &layout, int64_t width, const ColourKey *key,
-                  uint8_t *row);
+// Fills luminance (width values, out of kCompositeWhite) from width pixels
+// of samples; key is null when no sample is clear.
+void luminanceRow(const uint8_t *samples, const SampleLayout &layout, int64_t width, const ColourKey *key,
+                  uint64_t *luminance);
 
 #endif

@@ -27,8 +27,9 @@ bool bitAt(const std::vector<uint8_t> &row, int64_t x)
 // Shown rows are packed like the image's: most significant bit first.
 class PictureSink : public RowSink {
   public:
-    PictureSink(FILE *stream, PictureStyle style, int64_t factor, const std::string &name)
-        : stream_(stream), style_(style), factor_(factor), name_(name)
+    PictureSink(FILE *stream, PictureStyle style, int64_t factor, const std::string &name, int64_t markX,
+                int64_t markY)
+        : stream_(stream), style_(style), factor_(factor), name_(name), markX_(markX), markY_(markY)
     {
     }
 
@@ -36,6 +37,8 @@ class PictureSink : public RowSink {
     {
         width_ = width;
         height_ = height;
+        if (markX_ < 0 || markY_ < 0 || markX_ >= width || markY_ >= height)
+            markX_ = markY_ = -1;
         shownWidth_ = divideRoundingUp(width, factor_);
         const size_t bytes = static_cast<size_t>(packedRowBytes(shownWidth_));
         current_.assign(bytes, 0);
@@ -92,8 +95,14 @@ class PictureSink : public RowSink {
 
     void drawAscii()
     {
-        for (int64_t x = 0; x < shownWidth_; ++x)
-            std::putc(bitAt(current_, x) ? '#' : '.', stream_);
+        const bool marked = markY_ >= 0 && (rowsSeen_ - 1) / factor_ == markY_ / factor_;
+        for (int64_t x = 0; x < shownWidth_; ++x) {
+            const bool black = bitAt(current_, x);
+            if (marked && x == markX_ / factor_)
+                std::putc(black ? '@' : '+', stream_);
+            else
+                std::putc(black ? '#' : '.', stream_);
+        }
         std::putc('\n', stream_);
     }
 
@@ -127,6 +136,8 @@ class PictureSink : public RowSink {
     PictureStyle style_;
     int64_t factor_;
     std::string name_;
+    int64_t markX_;
+    int64_t markY_;
     int64_t width_ = 0;
     int64_t height_ = 0;
     int64_t shownWidth_ = 0;
@@ -145,7 +156,7 @@ PictureScale pictureScale(int64_t width, int64_t height, int64_t columns)
 }
 
 std::unique_ptr<RowSink> makePictureSink(FILE *stream, PictureStyle style, int64_t factor,
-                                         const std::string &name)
+                                         const std::string &name, int64_t markX, int64_t markY)
 {
-    return std::make_unique<PictureSink>(stream, style, factor, name);
+    return std::make_unique<PictureSink>(stream, style, factor, name, markX, markY);
 }

@@ -33,8 +33,10 @@ struct PictureScale {
 PictureScale pictureScale(int64_t width, int64_t height, int64_t columns);
 
 // Draws the rows it is given on stream, scaled down by factor. name is the
-// output's name in failures.
+// output's name in failures. ASCII marks the shown pixel that holds the
+// image's pixel (markX, markY), when that lies in the image, '+' when
+// white and '@' when black.
 std::unique_ptr<RowSink> makePictureSink(FILE *stream, PictureStyle style, int64_t factor,
-                                         const std::string &name);
+                                         const std::string &name, int64_t markX = -1, int64_t markY = -1);
 
 #endif

@@ -3,7 +3,7 @@
 // pixels: the size comes from IHDR (png_header.h), so that the tool's
 // checks run before the decoder, which decodes the whole image when it is
 // given the file; the samples then come at the depth they are stored at,
-// never converted through gamma, and are decided as libpng's are
+// never converted through gamma, and have the libpng reader's luminances
 // (sample_rows.h).
 //
 // The decoder hands out 16-bit images in 16bppGray, 48bppRGB or 64bppRGBA
@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "common/xbm_status.h"
+#include "images/grey_source.h"
 #include "images/image_limits.h"
-#include "images/image_source.h"
+#include "images/luminance.h"
 #include "images/png_header.h"
 #include "images/sample_rows.h"
 #include "images/win32_wic.h"
@@ -62,10 +63,11 @@ bool wideLayout(const GUID &format, SampleLayout &layout)
     return true;
 }
 
-class WicPngSource : public ImageSource {
+class WicPngSource : public GreySource {
   public:
-    WicPngSource(const std::string &name, std::vector<uint8_t> &&bytes, const PngHeader &header)
-        : name_(name), bytes_(std::move(bytes)), header_(header)
+    WicPngSource(const std::string &name, std::vector<uint8_t> &&bytes, const PngHeader &header,
+                 const ToneRule &tone)
+        : GreySource(tone), name_(name), bytes_(std::move(bytes)), header_(header)
     {
         width_ = header.width;
         height_ = header.height;
@@ -135,10 +137,12 @@ class WicPngSource : public ImageSource {
         if (stride > UINT_MAX)
             return fail(failure, "a row is wider than the Windows Imaging Component copies at once");
         samples_.resize(static_cast<size_t>(stride));
+        startTones(kCompositeWhite);
         return true;
     }
 
-    bool readRow(uint8_t *row, Failure &failure) override
+  private:
+    bool readLuminance(uint64_t *luminance, Failure &failure) override
     {
         const WICRect rect{0, static_cast<INT>(nextRow_), static_cast<INT>(width_), 1};
         const UINT stride = static_cast<UINT>(samples_.size());
@@ -147,12 +151,11 @@ class WicPngSource : public ImageSource {
             return fail(
                 failure,
                 wicWords(("row " + std::to_string(nextRow_ + 1) + " cannot be decoded").c_str(), result));
-        thresholdRow(samples_.data(), layout_, width_, hasKey_ ? &key_ : nullptr, row);
+        luminanceRow(samples_.data(), layout_, width_, hasKey_ ? &key_ : nullptr, luminance);
         ++nextRow_;
         return true;
     }
 
-  private:
     bool fail(Failure &failure, const std::string &words)
     {
         failure = Failure{name_, "not a readable PNG image: " + words, FLT_ERR_BAD_CONTENT};
@@ -187,7 +190,8 @@ bool readWhole(FILE *file, std::vector<uint8_t> &bytes)
 
 } // namespace
 
-std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, Failure &failure)
+std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, const ToneRule &tone,
+                                           Failure &failure)
 {
     std::vector<uint8_t> bytes;
     const bool read = readWhole(file, bytes);
@@ -203,5 +207,5 @@ std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, 
         failure = Failure{name, "not a readable PNG image: " + problem, FLT_ERR_BAD_CONTENT};
         return nullptr;
     }
-    return std::make_unique<WicPngSource>(name, std::move(bytes), header);
+    return std::make_unique<WicPngSource>(name, std::move(bytes), header, tone);
 }

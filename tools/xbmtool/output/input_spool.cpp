@@ -85,7 +85,19 @@ bool XbmInput::open(const std::string &operand, Failure &failure)
     return spool(fd, failure);
 }
 
-bool XbmInput::spool(int from, Failure &failure)
+bool XbmInput::openCopy(const std::string &path, const std::string &name, const CopyFilter &filter,
+                        Failure &failure)
+{
+    name_ = name;
+    Descriptor in(openForReading(path.c_str()));
+    if (!in.valid()) {
+        failure = systemFailure(name_, "cannot open", errno, FLT_ERR_OPEN);
+        return false;
+    }
+    return spool(in.get(), failure, &filter);
+}
+
+bool XbmInput::spool(int from, Failure &failure, const CopyFilter *filter)
 {
     scratchPath_ = scratchFolderPath();
     scratchFolder_.reset(openReadableFolder(scratchPath_.c_str()));
@@ -108,6 +120,7 @@ bool XbmInput::spool(int from, Failure &failure)
     if (known >= 0 && !checkXbmFileLength(name_, known, failure))
         return false;
     unsigned char buffer[kCopyBuffer];
+    std::string filtered;
     int64_t copied = 0;
     for (;;) {
         const ssize_t got = readRetrying(from, buffer, sizeof buffer);
@@ -119,10 +132,18 @@ bool XbmInput::spool(int from, Failure &failure)
             look_ = InputLook{true, false, copied};
             return true;
         }
-        copied += got;
+        const unsigned char *bytes = buffer;
+        size_t size = static_cast<size_t>(got);
+        if (filter != nullptr) {
+            filtered.clear();
+            (*filter)(buffer, size, filtered);
+            bytes = reinterpret_cast<const unsigned char *>(filtered.data());
+            size = filtered.size();
+        }
+        copied += static_cast<int64_t>(size);
         if (copied > kXbmLongestFile)
             return checkXbmFileLength(name_, -1, failure);
-        if (!writeAll(spool_.get(), buffer, static_cast<size_t>(got))) {
+        if (!writeAll(spool_.get(), bytes, size)) {
             failure = systemFailure(name_, "cannot copy it to a temporary file in " + scratchPath_, errno,
                                     FLT_ERR_WRITE);
             return false;

@@ -14,6 +14,7 @@
 #define XBMTOOL_INPUT_SPOOL_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "failure.h"
@@ -41,6 +42,9 @@ InputLook lookAtInput(const std::string &path);
 // before the module is given it. name is the file's name in failures.
 bool checkXbmInputFile(const InputLook &look, const std::string &name, Failure &failure);
 
+// Turns each piece of a file's bytes, in order, into what its copy holds.
+using CopyFilter = std::function<void(const unsigned char *bytes, size_t size, std::string &out)>;
+
 class XbmInput {
   public:
     XbmInput() = default;
@@ -50,6 +54,10 @@ class XbmInput {
     // Opens IN, copying it first when it is a stream; a FIFO's open waits
     // for its writer.
     bool open(const std::string &operand, Failure &failure);
+    // Opens a copy of the file at path made as a stream's copy is, its
+    // bytes passed through filter; name is the file's name in failures.
+    bool openCopy(const std::string &path, const std::string &name, const CopyFilter &filter,
+                  Failure &failure);
     // What the module is to open.
     const std::string &path() const
     {
@@ -66,7 +74,7 @@ class XbmInput {
     }
 
   private:
-    bool spool(int from, Failure &failure);
+    bool spool(int from, Failure &failure, const CopyFilter *filter = nullptr);
 
     std::string path_;
     std::string name_;

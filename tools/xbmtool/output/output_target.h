@@ -23,14 +23,16 @@
 // OUT that names a folder is refused. Until commit, a failure or an
 // interrupt leaves a regular OUT as it was and removes every temporary.
 //
-// Those are the POSIX rules (posix/output_target.cpp). Windows has its own
-// (win32/output_target.cpp), as copy, move and cmd's redirection treat OUT:
-// a regular file replaced by a move only when the output is complete,
-// keeping its attributes; a read-only one refused; a device written into.
+// Those rules are decided here (output_target.cpp), once for every system:
+// which way OUT is written, when a temporary is made and where, what is
+// kept on a failure, and the order of renames and clean-ups. The calls they
+// make are the system's (system/output_files.h). On Windows the same rules
+// give what copy, move and cmd's redirection do: the system keeps no disk
+// file open, so a regular file is only ever replaced by a move when the
+// output is complete, keeping its attributes, and never rewritten in place;
+// a read-only one is refused; a device is written into.
 #ifndef XBMTOOL_OUTPUT_TARGET_H
 #define XBMTOOL_OUTPUT_TARGET_H
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -39,6 +41,7 @@
 #include "failure.h"
 #include "output/temp_output.h"
 #include "system/descriptor.h"
+#include "system/output_files.h"
 
 class OutputTarget {
   public:
@@ -73,12 +76,13 @@ class OutputTarget {
   private:
     enum class Way { Into, Replace, Rewrite, CreateThroughLink };
 
-    bool locateEntry();
+    bool intoStandardOutput(Failure &failure);
+    bool openBeside(Failure &failure);
+    bool canRewrite() const;
     bool makeTempBeside(Failure &failure);
     bool makeTempInScratch(Failure &failure);
     bool makeFolderIn(int parentFd, const char *where, Failure &failure);
     bool openScratchFolder(Failure &failure);
-    void keepAttributes(int fd) const;
     bool openResult(Descriptor &result, Failure &failure) const;
     bool closeStream(Failure &failure);
     bool closeTarget(Failure &failure);
@@ -90,9 +94,9 @@ class OutputTarget {
     std::string out_;
     std::string name_;
     Way way_ = Way::Into;
-    Descriptor target_;    // OUT as opened, or standard output's duplicate
-    bool existed_ = false; // target_ is a regular file that the output replaces
-    struct stat before_ {};
+    Descriptor target_;        // OUT as opened, or standard output's duplicate
+    bool existed_ = false;     // OUT is a regular file that the output replaces
+    OutFile file_;             // what the system found of it
     Descriptor besideFolder_;  // Replace: the folder of the file to replace
     std::string entryName_;    // and its entry there
     Descriptor scratchFolder_; // $TMPDIR

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // An open file descriptor that is closed when its owner goes, and the
-// system calls on descriptors that the tool retries after a signal.
+// system calls on descriptors that the tool retries after a signal. The
+// owner and writeAll are the same on every system (system/descriptor.cpp);
+// the calls are one file per kind of system: posix/descriptor.cpp and
+// win32/descriptor.cpp.
 #ifndef XBMTOOL_DESCRIPTOR_H
 #define XBMTOOL_DESCRIPTOR_H
 
@@ -44,11 +47,18 @@ class Descriptor {
     int fd_ = -1;
 };
 
+// close(2); false with errno set on failure.
+bool closeDescriptor(int fd);
+
 // open(2), again while a signal interrupts it.
 int openRetrying(const char *path, int flags, mode_t mode = 0);
 
 // read(2), again while a signal interrupts it.
 ssize_t readRetrying(int fd, void *buffer, size_t size);
+
+// One write(2) of up to size bytes, again while a signal interrupts it:
+// the count written, or -1 with errno set.
+ssize_t writeSome(int fd, const unsigned char *bytes, size_t size);
 
 // Writes all size bytes, again after a signal or a short write; false with
 // errno set when a write fails (EIO for one that wrote nothing and gave no

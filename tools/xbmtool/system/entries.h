@@ -17,6 +17,10 @@ int createFileAt(int folderFd, const char *name);
 // set on failure (EEXIST when the name is taken).
 bool createFolderAt(int folderFd, const char *name);
 
+// The file name in the folder, open for reading, not inherited and, on
+// POSIX, not through a symbolic link; -1 with errno set on failure.
+int openFileAt(int folderFd, const char *name);
+
 // Removes the entry name, a file or an empty folder; false with errno set
 // on failure. An open file stays usable through its descriptor.
 bool removeAt(int folderFd, const char *name, bool isFolder);

@@ -38,6 +38,12 @@ int duplicateDescriptor(int fd);
 // Where fd is in its file; -1 for a descriptor that has no position (a
 // pipe, a terminal).
 int64_t descriptorPosition(int fd);
+// Moves fd to position in its file; false on failure.
+bool setDescriptorPosition(int fd, int64_t position);
+
+// A stream over fd in binary, mode "rb" or "wb", which takes fd over once
+// it is made; null with errno set on failure, fd left open.
+FILE *streamOfDescriptor(int fd, const char *mode);
 
 // Around a call of the host kernel that opens a file: clearSystemError
 // before, and lastSystemError after a failure, for why as an errno, or 0

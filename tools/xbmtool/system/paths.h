@@ -11,6 +11,16 @@
 // npos when path is a name alone.
 size_t lastSeparator(const std::string &path);
 
+// Whether the separator at position ends a root, which keeps it: "/", and
+// on Windows "\", "C:" and "C:\".
+bool endsARoot(const std::string &path, size_t position);
+
+// Built on those, for every system (system/paths.cpp):
+// the folder that holds path's last component, "." for a name alone;
+std::string folderPart(const std::string &path);
+// and path's last component, after its last separator.
+std::string lastComponent(const std::string &path);
+
 // folder, a separator unless folder ends in one, and name.
 std::string joinPath(const std::string &folder, const std::string &name);
 

@@ -20,8 +20,8 @@ long readStreamHead(int fd, unsigned char *head, size_t size);
 // a pipe's reader must; closing the stream closes fd (where the system
 // needs a thread to feed the stream, once that thread sees the close). Null
 // on failure (no memory, or length over the limit), and fd is then left open.
-// One file per kind of system: posix/linux_rejoined_stream.cpp, and
-// posix/rejoined_stream.cpp for POSIX calls alone, and win32/rejoined_stream.cpp.
+// Linux's is posix/linux_rejoined_stream.cpp; on POSIX calls alone and on
+// Windows it is system/rejoined_stream.cpp, over system/feed_thread.h.
 FILE *rejoinStream(const unsigned char *head, size_t length, int fd);
 
 #endif

@@ -15,6 +15,11 @@ bool createFolderAt(int folderFd, const char *name)
     return mkdirat(folderFd, name, 0700) == 0;
 }
 
+int openFileAt(int folderFd, const char *name)
+{
+    return openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 bool removeAt(int folderFd, const char *name, bool isFolder)
 {
     return unlinkat(folderFd, name, isFolder ? AT_REMOVEDIR : 0) == 0;

@@ -11,11 +11,15 @@
 
 namespace {
 
-void describe(const struct stat &info, FileLook &look)
+// What stat or fstat found, when it found something.
+bool described(int result, const struct stat &info, FileLook &look)
 {
+    if (result != 0)
+        return false;
     look.folder = S_ISDIR(info.st_mode);
     look.regular = S_ISREG(info.st_mode);
     look.bytes = look.regular ? static_cast<int64_t>(info.st_size) : 0;
+    return true;
 }
 
 } // namespace
@@ -23,19 +27,13 @@ void describe(const struct stat &info, FileLook &look)
 bool lookAtPath(const char *path, FileLook &look)
 {
     struct stat info {};
-    if (stat(path, &info) != 0)
-        return false;
-    describe(info, look);
-    return true;
+    return described(stat(path, &info), info, look);
 }
 
 bool lookAtDescriptor(int fd, FileLook &look)
 {
     struct stat info {};
-    if (fstat(fd, &info) != 0)
-        return false;
-    describe(info, look);
-    return true;
+    return described(fstat(fd, &info), info, look);
 }
 
 bool pathExists(const char *path)
@@ -71,4 +69,15 @@ int lastSystemError()
 int64_t descriptorPosition(int fd)
 {
     return static_cast<int64_t>(lseek(fd, 0, SEEK_CUR));
+}
+
+bool setDescriptorPosition(int fd, int64_t position)
+{
+    const off_t at = static_cast<off_t>(position);
+    return at == position && lseek(fd, at, SEEK_SET) == at;
+}
+
+FILE *streamOfDescriptor(int fd, const char *mode)
+{
+    return fdopen(fd, mode);
 }

@@ -12,23 +12,9 @@
 
 #include "system/win32/text.h"
 
-Descriptor::~Descriptor()
+bool closeDescriptor(int fd)
 {
-    reset();
-}
-
-void Descriptor::reset(int fd)
-{
-    if (fd_ >= 0)
-        _close(fd_);
-    fd_ = fd;
-}
-
-bool Descriptor::close()
-{
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || _close(fd) == 0;
+    return _close(fd) == 0;
 }
 
 int openRetrying(const char *path, int flags, mode_t mode)
@@ -49,19 +35,8 @@ ssize_t readRetrying(int fd, void *buffer, size_t size)
     return got;
 }
 
-bool writeAll(int fd, const unsigned char *bytes, size_t size)
+ssize_t writeSome(int fd, const unsigned char *bytes, size_t size)
 {
-    size_t done = 0;
-    while (done < size) {
-        const size_t left = size - done;
-        const unsigned int asked = left > INT_MAX ? INT_MAX : static_cast<unsigned int>(left);
-        const int put = _write(fd, bytes + done, asked);
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return true;
+    const unsigned int asked = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
+    return _write(fd, bytes, asked);
 }

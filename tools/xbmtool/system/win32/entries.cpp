@@ -43,6 +43,14 @@ bool createFolderAt(int folderFd, const char *name)
     return false;
 }
 
+int openFileAt(int folderFd, const char *name)
+{
+    std::wstring path;
+    if (!pathInFolder(folderFd, name, path))
+        return -1;
+    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
 bool removeAt(int folderFd, const char *name, bool isFolder)
 {
     std::wstring path;

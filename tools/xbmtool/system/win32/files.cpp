@@ -13,11 +13,15 @@
 
 namespace {
 
-void describe(const struct _stat64 &info, FileLook &look)
+// What _wstat64 or _fstat64 found, when it found something.
+bool described(int result, const struct _stat64 &info, FileLook &look)
 {
+    if (result != 0)
+        return false;
     look.folder = (info.st_mode & _S_IFMT) == _S_IFDIR;
     look.regular = (info.st_mode & _S_IFMT) == _S_IFREG;
     look.bytes = look.regular ? static_cast<int64_t>(info.st_size) : 0;
+    return true;
 }
 
 } // namespace
@@ -26,19 +30,13 @@ bool lookAtPath(const char *path, FileLook &look)
 {
     std::wstring wide;
     struct _stat64 info {};
-    if (!wideFromUtf8(path, wide) || _wstat64(wide.c_str(), &info) != 0)
-        return false;
-    describe(info, look);
-    return true;
+    return wideFromUtf8(path, wide) && described(_wstat64(wide.c_str(), &info), info, look);
 }
 
 bool lookAtDescriptor(int fd, FileLook &look)
 {
     struct _stat64 info {};
-    if (_fstat64(fd, &info) != 0)
-        return false;
-    describe(info, look);
-    return true;
+    return described(_fstat64(fd, &info), info, look);
 }
 
 bool pathExists(const char *path)
@@ -85,4 +83,14 @@ int64_t descriptorPosition(int fd)
     if (GetFileType(handleOf(fd)) != FILE_TYPE_DISK)
         return -1;
     return _lseeki64(fd, 0, SEEK_CUR);
+}
+
+bool setDescriptorPosition(int fd, int64_t position)
+{
+    return _lseeki64(fd, position, SEEK_SET) == position;
+}
+
+FILE *streamOfDescriptor(int fd, const char *mode)
+{
+    return _fdopen(fd, mode);
 }

@@ -1,41 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "output/output_target.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 
 #include "common/xbm_status.h"
 #include "output/signal_cleanup.h"
+#include "system/entries.h"
+#include "system/files.h"
 #include "system/folders.h"
+#include "system/paths.h"
 
 namespace {
 
 constexpr size_t kCopyBuffer = 64 * 1024;
 constexpr size_t kStreamBuffer = 64 * 1024;
-constexpr mode_t kPermissionBits = 0777;
 
-std::string folderOf(const std::string &path)
+Failure callFailure(const std::string &file, const std::string &what, const CallError &error, int32_t status)
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string lastComponent(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-mode_t currentUmask()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
+    return Failure{file, what + ": " + callErrorText(error), status};
 }
 
 } // namespace
@@ -56,105 +38,88 @@ bool OutputTarget::open(const std::string &out, Failure &failure)
     out_ = out;
     if (out == "-") {
         name_ = "standard output";
-        target_.reset(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
-        if (!target_.valid()) {
-            failure = systemFailure(name_, "cannot write", errno, FLT_ERR_OPEN);
-            return false;
-        }
-        way_ = Way::Into;
-        return true;
+        return intoStandardOutput(failure);
     }
     name_ = out;
     if (lastComponent(out).empty()) {
         failure = systemFailure(name_, "cannot open for writing", EISDIR, FLT_ERR_OPEN);
         return false;
     }
-    target_.reset(openRetrying(out.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (target_.valid()) {
-        if (fstat(target_.get(), &before_) != 0) {
-            failure = systemFailure(name_, "cannot examine", errno, FLT_ERR_OPEN);
-            return false;
-        }
-        if (!S_ISREG(before_.st_mode)) {
-            way_ = Way::Into;
+    CallError error;
+    switch (openOut(out, target_, file_, error)) {
+    case OutOpened::CannotOpen:
+        failure = callFailure(name_, "cannot open for writing", error, FLT_ERR_OPEN);
+        return false;
+    case OutOpened::CannotExamine:
+        failure = callFailure(name_, "cannot examine", error, FLT_ERR_OPEN);
+        return false;
+    case OutOpened::Missing:
+        if (isDanglingLink(out)) {
+            way_ = Way::CreateThroughLink;
             return true;
         }
-        // /dev/stdout and its like: the file a redirection opened, written
-        // through the redirection's own descriptor so that its position and
-        // appending hold.
-        // (Started with standard output closed, the open may itself have got
-        // descriptor 1.)
-        struct stat standardOutput {};
-        if (target_.get() != STDOUT_FILENO && fstat(STDOUT_FILENO, &standardOutput) == 0 &&
-            standardOutput.st_dev == before_.st_dev && standardOutput.st_ino == before_.st_ino) {
-            target_.reset(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
-            way_ = Way::Into;
-            if (target_.valid())
-                return true;
-            failure = systemFailure(name_, "cannot write", errno, FLT_ERR_OPEN);
-            return false;
-        }
-        existed_ = true;
-        // Renaming over one name of several would split the links.
-        way_ = before_.st_nlink == 1 && locateEntry() ? Way::Replace : Way::Rewrite;
+        way_ = Way::Replace;
+        return openBeside(failure);
+    case OutOpened::Opened:
+        break;
+    }
+    if (!file_.regular) {
+        way_ = Way::Into;
         return true;
     }
-    if (errno != ENOENT) {
-        failure = systemFailure(name_, "cannot open for writing", errno, FLT_ERR_OPEN);
-        return false;
-    }
-    struct stat link {};
-    if (lstat(out.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        way_ = Way::CreateThroughLink;
+    // /dev/stdout and its like: the file a redirection opened, written
+    // through the redirection's own descriptor so that its position and
+    // appending hold.
+    if (file_.standardOutput)
+        return intoStandardOutput(failure);
+    existed_ = true;
+    // Renaming over one name of several would split the links.
+    if (file_.links == 1 && locateOutEntry(out, file_, besideFolder_, entryName_)) {
+        way_ = Way::Replace;
         return true;
     }
-    way_ = Way::Replace;
-    besideFolder_.reset(openFolder(folderOf(out).c_str()));
+    besideFolder_.reset();
+    if (target_.valid()) {
+        way_ = Way::Rewrite;
+        return true;
+    }
+    failure = systemFailure(name_, "cannot create a temporary file beside it", errno, FLT_ERR_OPEN);
+    return false;
+}
+
+bool OutputTarget::intoStandardOutput(Failure &failure)
+{
+    way_ = Way::Into;
+    target_.reset(duplicateDescriptor(kStandardOutput));
+    if (target_.valid())
+        return true;
+    failure = systemFailure(name_, "cannot write", errno, FLT_ERR_OPEN);
+    return false;
+}
+
+bool OutputTarget::openBeside(Failure &failure)
+{
+    besideFolder_.reset(openFolder(folderPart(out_).c_str()));
     if (!besideFolder_.valid()) {
         failure = systemFailure(name_, "cannot create a temporary file beside it", errno, FLT_ERR_OPEN);
         return false;
     }
-    entryName_ = lastComponent(out);
+    entryName_ = lastComponent(out_);
     return true;
 }
 
-// Finds the folder entry of the file that target_ reached, through a link
-// if OUT is one. It is used only if it is that very file: then the rename
-// replaces exactly what the open was allowed to write.
-bool OutputTarget::locateEntry()
+// When OUT cannot be replaced, the file that the open reached can still be
+// written, where the system keeps it open.
+bool OutputTarget::canRewrite() const
 {
-    Descriptor folder;
-    std::string entry;
-    struct stat found {};
-    const auto look = [&](const std::string &path) {
-        folder.reset(openFolder(folderOf(path).c_str()));
-        entry = lastComponent(path);
-        return folder.valid() && fstatat(folder.get(), entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
-    };
-    if (!look(out_))
-        return false;
-    if (S_ISLNK(found.st_mode)) {
-        char *real = realpath(out_.c_str(), nullptr);
-        if (real == nullptr)
-            return false;
-        const std::string path = real;
-        std::free(real);
-        if (!look(path))
-            return false;
-    }
-    if (!S_ISREG(found.st_mode) || found.st_dev != before_.st_dev || found.st_ino != before_.st_ino)
-        return false;
-    besideFolder_.reset(folder.release());
-    entryName_ = entry;
-    return true;
+    return existed_ && target_.valid();
 }
 
 bool OutputTarget::openScratchFolder(Failure &failure)
 {
     if (scratchFolder_.valid())
         return true;
-    const char *tmpdir = std::getenv("TMPDIR");
-    scratchPath_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    scratchPath_ = scratchFolderPath();
     scratchFolder_.reset(openFolder(scratchPath_.c_str()));
     if (!scratchFolder_.valid()) {
         failure =
@@ -164,24 +129,6 @@ bool OutputTarget::openScratchFolder(Failure &failure)
     return true;
 }
 
-// The permissions a replaced file ends up with: those of the file it
-// replaces, less the bits that grant more than its content should, or what
-// a new file gets under the umask.
-void OutputTarget::keepAttributes(int fd) const
-{
-    if (!existed_) {
-        fchmod(fd, 0666 & ~currentUmask());
-        return;
-    }
-    // Ownership first: chown may clear mode bits. Only root may give a file
-    // away; a member of the group may still set that.
-    if (fchown(fd, before_.st_uid, before_.st_gid) != 0 &&
-        fchown(fd, static_cast<uid_t>(-1), before_.st_gid) != 0) {
-        // The file stays the tool's user's, as a new one would be.
-    }
-    fchmod(fd, before_.st_mode & kPermissionBits);
-}
-
 bool OutputTarget::makeTempBeside(Failure &failure)
 {
     int error = 0;
@@ -189,7 +136,7 @@ bool OutputTarget::makeTempBeside(Failure &failure)
         failure = systemFailure(name_, "cannot create a temporary file beside it", error, FLT_ERR_OPEN);
         return false;
     }
-    keepAttributes(tempFd_.get());
+    keepAttributes(tempFd_.get(), file_, existed_);
     return true;
 }
 
@@ -212,7 +159,7 @@ FILE *OutputTarget::startStream(Failure &failure)
 {
     named_ = false;
     if (way_ == Way::Replace && !makeTempBeside(failure)) {
-        if (!existed_)
+        if (!canRewrite())
             return nullptr;
         way_ = Way::Rewrite;
     }
@@ -222,9 +169,9 @@ FILE *OutputTarget::startStream(Failure &failure)
     // back through it once the stream is closed: to be copied into OUT, or,
     // should the rename fail, into the file that it was to replace.
     Descriptor &written = way_ == Way::Into ? target_ : tempFd_;
-    const bool readBack = way_ != Way::Into && (way_ != Way::Replace || existed_);
-    Descriptor fd(readBack ? fcntl(written.get(), F_DUPFD_CLOEXEC, 3) : written.release());
-    stream_ = fd.valid() ? fdopen(fd.get(), "wb") : nullptr;
+    const bool readBack = way_ != Way::Into && (way_ != Way::Replace || canRewrite());
+    Descriptor fd(readBack ? duplicateDescriptor(written.get()) : written.release());
+    stream_ = fd.valid() ? streamOfDescriptor(fd.get(), "wb") : nullptr;
     if (stream_ == nullptr) {
         failure = systemFailure(name_, "cannot write", errno, FLT_ERR_WRITE);
         return nullptr;
@@ -260,8 +207,11 @@ int OutputTarget::startNamedFile(const std::string &fileName, Failure &failure)
 {
     named_ = true;
     namedFileName_ = fileName;
+    // Beside OUT when it is to be renamed there; else (a device, standard
+    // output, a file to be rewritten) under the temporary folder, to be
+    // copied into it.
     if (way_ == Way::Replace && !makeFolderIn(besideFolder_.get(), "beside it", failure)) {
-        if (!existed_)
+        if (!canRewrite())
             return -1;
         privateFolderFd_.reset();
         privateFolder_.remove();
@@ -292,12 +242,11 @@ bool OutputTarget::closeStream(Failure &failure)
 bool OutputTarget::openResult(Descriptor &result, Failure &failure) const
 {
     if (!named_) {
-        result.reset(fcntl(tempFd_.get(), F_DUPFD_CLOEXEC, 3));
-        if (result.valid() && lseek(result.get(), 0, SEEK_SET) == 0)
+        result.reset(duplicateDescriptor(tempFd_.get()));
+        if (result.valid() && setDescriptorPosition(result.get(), 0))
             return true;
     } else {
-        result.reset(
-            openat(privateFolderFd_.get(), namedFileName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        result.reset(openFileAt(privateFolderFd_.get(), namedFileName_.c_str()));
         if (result.valid())
             return true;
     }
@@ -329,34 +278,40 @@ bool OutputTarget::copyInto(int fd, Failure &failure) const
 bool OutputTarget::replace(Failure &failure)
 {
     int fromFolder = besideFolder_.get();
-    const char *fromName = tempFile_.name().c_str();
+    std::string fromName = tempFile_.name();
     if (named_) {
         // The writer made its file under the umask; a replaced file keeps
         // what it had.
         if (existed_) {
-            Descriptor made(
-                openat(privateFolderFd_.get(), namedFileName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            Descriptor made(openFileAt(privateFolderFd_.get(), namedFileName_.c_str()));
             if (made.valid())
-                keepAttributes(made.get());
+                keepAttributes(made.get(), file_, existed_);
         }
         fromFolder = privateFolderFd_.get();
-        fromName = namedFileName_.c_str();
+        fromName = namedFileName_;
     }
-    if (renameat(fromFolder, fromName, besideFolder_.get(), entryName_.c_str()) == 0) {
-        if (named_) {
-            namedFile_.handOn();
-            privateFolder_.remove();
-        } else {
-            tempFile_.handOn();
+    CallError error;
+    {
+        // Held, so that an interrupt finds the output either still under
+        // its temporary name, and removes it, or in place, and leaves it.
+        InterruptsHeld held;
+        if (replaceEntry(fromFolder, fromName, besideFolder_.get(), entryName_, existed_, error)) {
+            if (named_) {
+                namedFile_.handOn();
+                privateFolderFd_.reset();
+                privateFolder_.remove();
+            } else {
+                tempFile_.handOn();
+            }
+            return true;
         }
-        return true;
     }
     // A sticky folder, a mount point or a file of another file system may
     // refuse the rename; the file that the open reached can still be
     // written.
-    if (existed_)
+    if (canRewrite())
         return rewrite(failure);
-    failure = systemFailure(name_, "cannot put the output in place", errno, FLT_ERR_WRITE);
+    failure = callFailure(name_, "cannot put the output in place", error, FLT_ERR_WRITE);
     return false;
 }
 
@@ -364,14 +319,15 @@ bool OutputTarget::rewrite(Failure &failure)
 {
     // Held, so that an interrupt cannot leave the file half rewritten.
     InterruptsHeld held;
-    if (ftruncate(target_.get(), 0) != 0 || lseek(target_.get(), 0, SEEK_SET) != 0) {
+    if (!truncateFile(target_.get())) {
         failure = systemFailure(name_, "cannot rewrite", errno, FLT_ERR_WRITE);
         return false;
     }
     if (!copyInto(target_.get(), failure))
         return false;
-    if ((before_.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0)
-        fchmod(target_.get(), before_.st_mode & kPermissionBits);
+    // Writing may have cleared setuid and setgid; the file ends with the
+    // permissions a replacement would have had.
+    keepAttributes(target_.get(), file_, existed_);
     return closeTarget(failure);
 }
 
@@ -387,7 +343,7 @@ bool OutputTarget::closeTarget(Failure &failure)
 bool OutputTarget::createThroughLink(Failure &failure)
 {
     InterruptsHeld held;
-    target_.reset(openRetrying(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666));
+    target_.reset(createOut(out_));
     if (!target_.valid()) {
         failure = systemFailure(name_, "cannot open for writing", errno, FLT_ERR_OPEN);
         return false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "images/row_loader.h"
+#include "commands/row_loader.h"
 
 #include <vector>
 

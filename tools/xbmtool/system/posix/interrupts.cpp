@@ -1,33 +1,27 @@
 // SPDX-License-Identifier: MIT
-#include "output/signal_cleanup.h"
+#include "system/interrupts.h"
 
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// A run has at most a spooled input and a folder with one file in it at
-// once; the rest is headroom.
-constexpr int kSlots = 8;
-
-struct Slot {
-    volatile sig_atomic_t used;
+// An entry for unlinkat.
+struct EntryAt {
     int folderFd;
-    bool isFolder;
     char name[NAME_MAX + 1];
 };
+static_assert(sizeof(EntryAt) <= kNotedEntryBytes, "an entry fits its storage");
 
-// Written only while the signals are held, read only by the handler: the
-// process-wide state that a handler needs by its nature.
-Slot slots[kSlots];
+// Set once, before any handler can run.
+void (*cleanUpHook)() = nullptr;
 
 sigset_t interruptSet()
 {
@@ -38,20 +32,9 @@ sigset_t interruptSet()
     return set;
 }
 
-void removeNoted(bool folders)
+extern "C" void cleanUpAndDie(int signal)
 {
-    for (int i = kSlots - 1; i >= 0; --i) {
-        const Slot &slot = slots[i];
-        if (slot.used && slot.isFolder == folders)
-            unlinkat(slot.folderFd, slot.name, folders ? AT_REMOVEDIR : 0);
-    }
-}
-
-extern "C" void removeTemporariesAndDie(int signal)
-{
-    // Files first: a noted folder is empty only once its file is gone.
-    removeNoted(false);
-    removeNoted(true);
+    cleanUpHook();
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -64,22 +47,31 @@ extern "C" void removeTemporariesAndDie(int signal)
     _exit(128 + signal); // not reached: the default action ends the process
 }
 
-// An exit that skips the owners' destructors, as a library's fatal error
-// does, leaves nothing either.
-extern "C" void removeTemporariesAtExit()
-{
-    InterruptsHeld held;
-    removeNoted(false);
-    removeNoted(true);
-}
-
 } // namespace
 
-void installInterruptCleanup()
+bool describeEntry(int folderFd, const char *name, bool isFolder, NotedEntry &entry)
 {
-    std::atexit(removeTemporariesAtExit);
+    const size_t length = std::strlen(name);
+    if (length > NAME_MAX)
+        return false;
+    entry.isFolder = isFolder;
+    auto *at = new (entry.bytes) EntryAt{};
+    at->folderFd = folderFd;
+    std::memcpy(at->name, name, length + 1);
+    return true;
+}
+
+void removeNotedEntry(const NotedEntry &entry)
+{
+    const auto *at = std::launder(reinterpret_cast<const EntryAt *>(entry.bytes));
+    unlinkat(at->folderFd, at->name, entry.isFolder ? AT_REMOVEDIR : 0);
+}
+
+void installControlHandler(void (*cleanUp)())
+{
+    cleanUpHook = cleanUp;
     struct sigaction handler {};
-    handler.sa_handler = removeTemporariesAndDie;
+    handler.sa_handler = cleanUpAndDie;
     // One signal at a time: a second one waits for the first to finish.
     handler.sa_mask = interruptSet();
     // One call per signal sets the handler and returns the action it
@@ -92,32 +84,6 @@ void installInterruptCleanup()
         if (sigaction(signal, &handler, &previous) == 0 && previous.sa_handler == SIG_IGN)
             sigaction(signal, &previous, nullptr);
     }
-}
-
-int noteTemporary(int folderFd, const char *name, bool isFolder)
-{
-    const size_t length = std::strlen(name);
-    if (length > NAME_MAX)
-        return -1;
-    for (int i = 0; i < kSlots; ++i) {
-        Slot &slot = slots[i];
-        if (slot.used)
-            continue;
-        slot.folderFd = folderFd;
-        slot.isFolder = isFolder;
-        std::memcpy(slot.name, name, length + 1);
-        std::atomic_signal_fence(std::memory_order_release);
-        slot.used = 1;
-        return i;
-    }
-    return -1;
-}
-
-void forgetTemporary(int slot)
-{
-    if (slot < 0 || slot >= kSlots)
-        return;
-    slots[slot].used = 0;
 }
 
 static_assert(sizeof(sigset_t) <= kHeldStateBytes, "the held signal mask fits its storage");
