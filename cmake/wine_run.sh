@@ -11,6 +11,8 @@
 #
 #   wine_run.sh PROGRAM [ARG...]
 #   wine_run.sh --report      (how many runs the log holds, and its lines)
+#   wine_run.sh --stop        (ends WINEPREFIX's server, and removes the
+#                              folder of its socket that it leaves in TMPDIR)
 #
 # What the program prints is held until it ends, to tell an empty run from
 # another: first its standard output, then its standard error.
@@ -21,6 +23,17 @@ if [ "${1:-}" = --report ]; then
   [ -f "$log" ] && count=$(wc -l < "$log")
   echo "Runs made again because Wine ended them before they started: $count ($log)"
   [ "$count" -eq 0 ] || cat "$log"
+  exit 0
+fi
+if [ "${1:-}" = --stop ]; then
+  wineserver -k 2> /dev/null
+  # The folder is TMPDIR/wine-XXXXXX, holding server-DEVICE-INODE of the prefix.
+  prefix=${WINEPREFIX:?names no prefix}
+  [ -d "$prefix" ] || exit 0
+  server=$(printf 'server-%x-%x' "0x$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")")
+  for folder in "${TMPDIR:-/tmp}"/wine-*; do
+    [ -e "$folder/$server" ] && rm -rf "$folder"
+  done
   exit 0
 fi
 # Wine gives Windows' UTF-16 file names to the Unix system in the locale's

@@ -29,7 +29,7 @@ fi
 # server of the one before is shutting down can fail to start at all. (It
 # fails when a server of this prefix runs already, which serves as well.)
 wineserver -p || true
-trap 'wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+trap '"$top/cmake/wine_run.sh" --stop; rm -rf "$work"' EXIT
 # The first program in a new prefix can take half a minute to start, longer
 # than ctest gives a test program to list its tests. It also starts Wine's
 # services, which keep the standard streams they were started with: here
@@ -63,7 +63,7 @@ cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
 # of the retry log, counted at the end.
 export XBM_WINE_RETRY_LOG=$build/wine-retries.log
 rm -f "$XBM_WINE_RETRY_LOG"
-trap '"$top/cmake/wine_run.sh" --report; wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+trap '"$top/cmake/wine_run.sh" --report; "$top/cmake/wine_run.sh" --stop; rm -rf "$work"' EXIT
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 # xbmtool.exe gives the Linux tool's bytes: the Linux build's own tool

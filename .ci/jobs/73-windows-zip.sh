@@ -33,7 +33,7 @@ wineserver -p
 wine_run=$top/cmake/wine_run.sh
 export XBM_WINE_RETRY_LOG=$build/wine-retries.log
 rm -f "$XBM_WINE_RETRY_LOG"
-trap '"$wine_run" --report; wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+trap '"$wine_run" --report; "$wine_run" --stop; rm -rf "$work"' EXIT
 # Wine starts its services (winedevice.exe) with the first program the
 # server runs, and they can keep that program's output open for as long as
 # the server lives (seen holding a ctest pipe): started here, they hold
