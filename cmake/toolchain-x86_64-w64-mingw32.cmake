@@ -24,4 +24,7 @@ if(DEFINED ENV{WINEPREFIX})
 else()
   set(XBM_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${XBM_WINE_PREFIX} WINEDEBUG=-all wine)
+# cmake/wine_run.sh runs a program again when Wine ended it before it started,
+# and counts those runs in wine-retries.log of the build folder.
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${XBM_WINE_PREFIX} WINEDEBUG=-all
+  XBM_WINE_RETRY_LOG=${CMAKE_BINARY_DIR}/wine-retries.log ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh)

@@ -2,16 +2,19 @@
 # SPDX-License-Identifier: MIT
 # Builds what is missing, then runs xbmtool on the sample image: info,
 # decode to PNG, encode the PNG back to XBM, and checks that every pixel
-# survived the round trip.
+# survived the round trip. It installs only what building the tool takes
+# (scripts/deps/build.txt and tool.txt) and builds no tests, in a folder of
+# its own (build-demo/, or XBM_DEMO_BUILD_DIR), so that GoogleTest is never
+# looked for.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
-build=${XBM_BUILD_DIR:-$top/build}
+"$top/scripts/install-deps.sh" build tool
+build=${XBM_DEMO_BUILD_DIR:-$top/build-demo}
 cd "$top"
 out=${XBM_DEMO_DIR:-out/demo}
 
 echo "== Building xbmtool and the module in $build"
-cmake -S "$top" -B "$build" >/dev/null
+cmake -S "$top" -B "$build" -DXBM_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target xbmtool xbmflt >/dev/null
 tool=$build/xbmtool
 sample=examples/house.xbm

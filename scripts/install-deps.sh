@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages listed in scripts/deps/*.txt that this machine
-# lacks. One package name per line; '#' starts a comment. Given list names
-# (install-deps.sh packages tool), only those lists.
+# Installs the Debian packages of the named lists in scripts/deps/ that this
+# machine lacks: install-deps.sh build tool installs build.txt and tool.txt.
+# Each command names what it needs (demo.sh: build tool; test.sh: build tool
+# tests interop; each CI job its own); with no names, every list. One
+# package name per line; '#' starts a comment. Recommended packages are left
+# out: a list names everything its command needs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -37,4 +40,5 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+# Another apt (an unattended upgrade, say) may hold the lock for a while.
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"

@@ -26,7 +26,9 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 toolchain=$top/cmake/toolchain-$arch-linux-gnu.cmake
 
 cd "$top"
-"$top/scripts/install-deps.sh"
+# The cross compilers' libraries and qemu-user; the native peers (netpbm,
+# ImageMagick) that the interoperability tests run on the emulated module's files.
+"$top/scripts/install-deps.sh" build tests interop cross
 
 gtest_prefix=$build/gtest
 "$top/scripts/build-googletest.sh" "$gtest_prefix" -DCMAKE_TOOLCHAIN_FILE="$toolchain"

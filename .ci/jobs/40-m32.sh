@@ -8,6 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_M32_BUILD_DIR:-$top/build-m32}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+"$top/scripts/install-deps.sh" build tests m32
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -9,6 +9,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=${XBM_FUZZ_SECONDS:-60}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+"$top/scripts/install-deps.sh" build tests fuzz
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DXBM_FUZZ=ON -DXBM_WERROR=ON -DXBM_TOOL=OFF
 cmake --build "$build" -j"$jobs" --target xbm_fuzz_read xbm_fuzz_write

@@ -5,5 +5,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_BENCH_BUILD_DIR:-$top/build-ci-bench}
+"$top/scripts/install-deps.sh" build tool bench
 cmake -S "$top" -B "$build" -DXBM_WERROR=ON -DXBM_BENCH=ON -DXBM_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j2 --target xbm_bench

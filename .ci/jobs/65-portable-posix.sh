@@ -9,6 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_PORTABLE_BUILD_DIR:-$top/build-portable-posix}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+"$top/scripts/install-deps.sh" build tool tests interop
 
 cmake -S "$top" -B "$build" -DXBM_WERROR=ON -DXBMTOOL_PORTABLE_POSIX=ON
 cmake --build "$build" -j"$jobs"

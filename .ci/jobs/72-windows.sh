@@ -9,7 +9,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_WINDOWS_BUILD_DIR:-$top/build-windows}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
-"$top/scripts/install-deps.sh"
+# MinGW-w64, Wine and GoogleTest's sources; the Linux tool, built here when
+# scripts/test.sh has not, to compare xbmtool.exe with.
+"$top/scripts/install-deps.sh" build tool windows
 work=$(mktemp -d)
 mkdir -p "$build"
 
@@ -27,7 +29,7 @@ fi
 # server of the one before is shutting down can fail to start at all. (It
 # fails when a server of this prefix runs already, which serves as well.)
 wineserver -p || true
-trap 'wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+trap '"$top/cmake/wine_run.sh" --stop; rm -rf "$work"' EXIT
 # The first program in a new prefix can take half a minute to start, longer
 # than ctest gives a test program to list its tests. It also starts Wine's
 # services, which keep the standard streams they were started with: here
@@ -54,10 +56,15 @@ cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
   -P "$top/tests/windows_dlls/dll_tables.cmake"
 
 # About once in a run of some 300 test programs, Wine ends one at once
-# without running it: no output at all, not one line of GoogleTest's. A test
-# that fails is therefore run once more, and fails the job when it fails
-# again; the log shows each first attempt that failed.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:2
+# without running it: exit status 1, not one line of GoogleTest's. The
+# toolchain's emulator (cmake/wine_run.sh) runs such a program again, and
+# only such a one: a test that printed anything and failed fails the job at
+# once. Every run made again, here and in the comparison below, is a line
+# of the retry log, counted at the end.
+export XBM_WINE_RETRY_LOG=$build/wine-retries.log
+rm -f "$XBM_WINE_RETRY_LOG"
+trap '"$top/cmake/wine_run.sh" --report; "$top/cmake/wine_run.sh" --stop; rm -rf "$work"' EXIT
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 # xbmtool.exe gives the Linux tool's bytes: the Linux build's own tool
 # (scripts/test.sh's, else one built here for the purpose) against it on
@@ -110,13 +117,13 @@ done
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > /dev/null
 # xbmtool.exe, installed beside both DLLs, finds the module there by itself.
-wine "$prefix/bin/xbmtool.exe" decode "$top/examples/house.xbm" "$work/house.pbm"
-wine "$build/xbmtool.exe" decode "$top/examples/house.xbm" - | cmp - "$work/house.pbm"
+"$top/cmake/wine_run.sh" "$prefix/bin/xbmtool.exe" decode "$top/examples/house.xbm" "$work/house.pbm"
+"$top/cmake/wine_run.sh" "$build/xbmtool.exe" decode "$top/examples/house.xbm" - | cmp - "$work/house.pbm"
 echo "xbmtool.exe as installed: loaded the module from its own folder"
 x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
   -I"$prefix/include/xbmflt" -L"$prefix/lib" -lhostkernel -o "$work/host.exe"
 mkdir "$work/saved"
-WINEPATH=$(winepath -w "$prefix/bin") wine "$work/host.exe" "$top/examples/house.xbm" "$work/saved/house.xbm" \
+WINEPATH=$(winepath -w "$prefix/bin") "$top/cmake/wine_run.sh" "$work/host.exe" "$top/examples/house.xbm" "$work/saved/house.xbm" \
   > "$work/printed.txt"
 # Printed in text mode: lines end in CR LF on Windows.
 tr -d '\r' < "$work/printed.txt" | diff - "$top/tests/tool/data/house_host_output.txt"

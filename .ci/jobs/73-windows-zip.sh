@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows zip as a user gets it: built by scripts/build-windows-zip.sh,
-# named after project(VERSION), unpacked alone into an empty folder, its file
-# list and every program's and DLL's tables checked (each imports only DLLs
-# of the zip and Windows' own), then run under Wine from there with nothing
-# on the path but Wine's own Windows: xbmtool.exe on X11 bitmaps, its output
-# compared byte for byte with netpbm's xbmtopbm, and examples/host.c built
-# against the unpacked folder, with README.txt's gcc line, with its
-# xbmflt.pc and with find_package(xbmflt), and run from its bin folder.
+# named after project(VERSION), unpacked alone into an empty folder whose
+# name has a space, as C:\Program Files has, its file list and every
+# program's and DLL's tables checked (each imports only DLLs of the zip and
+# Windows' own), then run under Wine from there with nothing on the path but
+# Wine's own Windows: xbmtool.exe on X11 bitmaps, its output compared byte
+# for byte with netpbm's xbmtopbm, and examples/host.c built against the
+# unpacked folder, with README.txt's gcc line, with its xbmflt.pc and with
+# find_package(xbmflt), and run from its bin folder. Wine runs the programs
+# through cmake/wine_run.sh, which makes a run again only when Wine ended it
+# before it started, and counts those runs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_WINDOWS_ZIP_BUILD_DIR:-$top/build-windows-zip}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" build windows-zip windows
 work=$(mktemp -d)
 mkdir -p "$build"
 
@@ -27,7 +30,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 wineserver -p
-trap 'wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+wine_run=$top/cmake/wine_run.sh
+export XBM_WINE_RETRY_LOG=$build/wine-retries.log
+rm -f "$XBM_WINE_RETRY_LOG"
+trap '"$wine_run" --report; "$wine_run" --stop; rm -rf "$work"' EXIT
 # Wine starts its services (winedevice.exe) with the first program the
 # server runs, and they can keep that program's output open for as long as
 # the server lives (seen holding a ctest pipe): started here, they hold
@@ -43,11 +49,13 @@ XBM_JOBS=$jobs XBM_WINDOWS_ZIP_BUILD_DIR=$build "$top/scripts/build-windows-zip.
 printf '%s\n' "$name.zip" "$name.zip.sha256" | diff - "$work/made.txt"
 (cd "$work/out" && sha256sum --quiet -c "$name.zip.sha256")
 
-# Unpacked alone: one folder named as the zip, holding exactly these files.
-mkdir "$work/unpacked"
-(cd "$work/unpacked" && cmake -E tar xf "$work/out/$name.zip")
-(cd "$work/unpacked" && ls -1A) | diff - <(echo "$name")
-zip=$work/unpacked/$name
+# Unpacked alone, under a folder whose name has a space: one folder named as
+# the zip, holding exactly these files.
+unpacked="$work/Program Files"
+mkdir "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$work/out/$name.zip")
+(cd "$unpacked" && ls -1A) | diff - <(echo "$name")
+zip=$unpacked/$name
 cat > "$work/wanted.txt" << 'LIST'
 LICENSE
 README.txt
@@ -111,21 +119,21 @@ fi
 # size is of rows padded to 4 bytes), decode to a file and to standard
 # output, which must be binary.
 cd "$work"
-wine "$zip/bin/xbmtool.exe" --version | tr -d '\r' | diff - <(echo "xbmtool $version")
+"$wine_run" "$zip/bin/xbmtool.exe" --version | tr -d '\r' | diff - <(echo "xbmtool $version")
 bitmaps=/usr/include/X11/bitmaps
 for bitmap in xlogo64 weird_size mensetmanus; do
   in=$bitmaps/$bitmap
   xbmtopbm "$in" > "$work/$bitmap.expected.pbm"
   read -r width height < <(sed -n 2p "$work/$bitmap.expected.pbm")
-  wine "$zip/bin/xbmtool.exe" info --format=tsv "$in" | tr -d '\r' > "$work/$bitmap.tsv"
+  "$wine_run" "$zip/bin/xbmtool.exe" info --format=tsv "$in" | tr -d '\r' > "$work/$bitmap.tsv"
   printf '%s\t%s\t%s\t8\tFLT_SUCCESS\t\t\n' "$in" "$width" "$height" | diff - "$work/$bitmap.tsv"
   bytes=$(( (width + 31) / 32 * 4 * height ))
-  wine "$zip/bin/xbmtool.exe" info "$in" | tr -d '\r' > "$work/$bitmap.info"
+  "$wine_run" "$zip/bin/xbmtool.exe" info "$in" | tr -d '\r' > "$work/$bitmap.info"
   echo "$in: XBM image, $width x $height pixels, 1 bit per pixel, $bytes bytes uncompressed" |
     diff - "$work/$bitmap.info"
-  wine "$zip/bin/xbmtool.exe" decode "$in" "$work/$bitmap.pbm"
+  "$wine_run" "$zip/bin/xbmtool.exe" decode "$in" "$work/$bitmap.pbm"
   cmp "$work/$bitmap.expected.pbm" "$work/$bitmap.pbm"
-  wine "$zip/bin/xbmtool.exe" decode "$in" - > "$work/$bitmap.stdout.pbm"
+  "$wine_run" "$zip/bin/xbmtool.exe" decode "$in" - > "$work/$bitmap.stdout.pbm"
   cmp "$work/$bitmap.expected.pbm" "$work/$bitmap.stdout.pbm"
   echo "xbmtool.exe on $bitmap ($width x $height): info, and decode as xbmtopbm"
 done
@@ -139,17 +147,20 @@ done
 mkdir "$work/saved"
 host_run() { # HOST.EXE
   rm -f "$work/saved/house.xbm"
-  wine "$1" "$top/examples/house.xbm" "$work/saved/house.xbm" > "$work/printed.txt"
+  "$wine_run" "$1" "$top/examples/house.xbm" "$work/saved/house.xbm" > "$work/printed.txt"
   tr -d '\r' < "$work/printed.txt" | diff - "$top/tests/tool/data/house_host_output.txt"
   cmp "$top/examples/house.xbm" "$work/saved/house.xbm"
 }
 mkdir "$work/hosts"
 x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
   -I"$zip/include/xbmflt" -L"$zip/lib" -lhostkernel -o "$work/hosts/host.exe"
-# And with the zip's xbmflt.pc, alone on pkg-config's path.
-x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
-  $(PKG_CONFIG_LIBDIR="$zip/lib/pkgconfig" PKG_CONFIG_PATH= pkg-config --cflags --libs xbmflt) \
-  -o "$work/hosts/pkg_config_host.exe"
+# And with the zip's xbmflt.pc, alone on pkg-config's path. pkg-config writes
+# the space of the folder's name with a backslash before it, which a
+# Makefile's shell reads back, as eval does here (a plain $(pkg-config ...)
+# would split the path in two).
+flags=$(PKG_CONFIG_LIBDIR="$zip/lib/pkgconfig" PKG_CONFIG_PATH= pkg-config --cflags --libs xbmflt)
+eval "x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror \"\$top/examples/host.c\" \
+  $flags -o \"\$work/hosts/pkg_config_host.exe\""
 
 mkdir "$work/consumer"
 cat > "$work/consumer/CMakeLists.txt" << CONSUMER

@@ -14,6 +14,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+# scripts/build-debs.sh installs what packaging takes; the installed-tool
+# tests below are built against GoogleTest.
+"$top/scripts/install-deps.sh" build tool tests
 packages=(libhostkernel1 libxbmflt-dev xbmtool)
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

@@ -6,7 +6,7 @@
 foreach(program groff man)
   find_program(${program}_path ${program})
   if(NOT ${program}_path)
-    message(FATAL_ERROR "${program} not found: install groff-base and man-db (scripts/deps/tool.txt)")
+    message(FATAL_ERROR "${program} not found: install groff-base and man-db (scripts/deps/tests.txt)")
   endif()
 endforeach()
 # A system's packages install the page compressed, as PAGE.gz: groff reads

@@ -8,7 +8,9 @@
 # zlib's), so their pixels are compared instead: the Linux tool makes of
 # the Windows PNG the XBM it makes of its own. Grey and colour pictures
 # made with netpbm must give the same XBM under every tone rule. Run from a
-# folder of the caller's (WORK), in Wine's prefix as WINEPREFIX names it.
+# folder of the caller's (WORK), in Wine's prefix as WINEPREFIX names it,
+# through cmake/wine_run.sh, which runs xbmtool.exe again only when Wine
+# ended it before it started (and counts that in XBM_WINE_RETRY_LOG).
 #
 #   windows_agreement.sh LINUX_XBMTOOL WINDOWS_XBMTOOL_EXE WORK [BITMAPS]
 set -euo pipefail
@@ -16,23 +18,8 @@ linux=$(realpath "$1")
 windows=$(realpath "$2")
 work=$(realpath -m "$3")
 bitmaps=${4:-/usr/include/X11/bitmaps}
+wine_run=$(cd "$(dirname "$0")/../../cmake" && pwd)/wine_run.sh
 mkdir -p "$work/linux" "$work/windows" "$work/cross"
-
-# Runs a tool, with its standard error appended to ./errors. Wine now and
-# then ends a program before it starts: exit status 1 and not a byte
-# written. Under Wine such a run is made once more; a failure that says
-# anything stands.
-run() {
-  local before status=0
-  before=$(wc -c < errors)
-  "$@" || status=$?
-  if [ "$status" -eq 1 ] && [ "$1" = wine ] && [ "$(wc -c < errors)" -eq "$before" ]; then
-    echo "(Wine ended '$*' without a word; run again)" >&3
-    status=0
-    "$@" || status=$?
-  fi
-  return "$status"
-}
 
 # One run of each tool in its own folder: decode to a file, decode to -,
 # decode to PNG, encode that PNG. Prints the exit statuses.
@@ -41,25 +28,22 @@ convert() {
   shift 2
   local statuses=""
   touch "$folder/errors"
-  (cd "$folder" && run "$@" decode "$file" out.pbm > /dev/null 2>> errors) && statuses+="0" || statuses+="$?"
-  (cd "$folder" && run "$@" decode "$file" - > stdout.pbm 2>> errors) && statuses+=" 0" || statuses+=" $?"
-  (cd "$folder" && run "$@" decode "$file" out.png > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
+  (cd "$folder" && "$@" decode "$file" out.pbm > /dev/null 2>> errors) && statuses+="0" || statuses+="$?"
+  (cd "$folder" && "$@" decode "$file" - > stdout.pbm 2>> errors) && statuses+=" 0" || statuses+=" $?"
+  (cd "$folder" && "$@" decode "$file" out.png > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
   if [ -f "$folder/out.png" ]; then
-    (cd "$folder" && run "$@" encode out.png back.xbm > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
+    (cd "$folder" && "$@" encode out.png back.xbm > /dev/null 2>> errors) && statuses+=" 0" || statuses+=" $?"
   fi
   echo "$statuses"
 }
 
-# What run says of a second attempt goes to the job's log, not into the
-# statuses convert prints.
-exec 3>&2
 compared=0
 failed=0
 for file in "$bitmaps"/*; do
   [ -f "$file" ] || continue
   rm -f "$work"/linux/* "$work"/windows/* "$work"/cross/*
   linuxStatus=$(convert "$work/linux" "$file" "$linux")
-  windowsStatus=$(convert "$work/windows" "$file" wine "$windows")
+  windowsStatus=$(convert "$work/windows" "$file" "$wine_run" "$windows")
   if [ "$linuxStatus" != "$windowsStatus" ]; then
     echo "$file: exit statuses differ: Linux $linuxStatus, Windows $windowsStatus"
     sed 's/^/  Linux: /' "$work/linux/errors"
@@ -104,7 +88,7 @@ for picture in "$pictures"/*; do
   for rule in "" --dither --threshold=30 "--dither --invert"; do
     rm -f "$work"/linux/* "$work"/windows/*
     (cd "$work/linux" && "$linux" encode $rule "$picture" out.xbm 2> errors) || true
-    (cd "$work/windows" && touch errors && run wine "$windows" encode $rule "$picture" out.xbm 2>> errors) || true
+    (cd "$work/windows" && "$wine_run" "$windows" encode $rule "$picture" out.xbm 2> errors) || true
     if [ ! -s "$work/linux/out.xbm" ] || ! cmp -s "$work/linux/out.xbm" "$work/windows/out.xbm"; then
       echo "$picture, encode $rule: the Windows XBM is not the Linux one"
       sed 's/^/  Linux: /' "$work/linux/errors"
