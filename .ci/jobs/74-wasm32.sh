@@ -21,13 +21,14 @@ project=$(mktemp -d)
 trap 'rm -rf "$scratch" "$project"' EXIT
 TMPDIR=$scratch ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
-# The native tool the package is compared with: the README's build, made
-# here when this job runs alone.
+# The native tool the package is compared with: the README's build, or,
+# when this job runs alone, the tool alone in a folder of the job's own.
 xbmtool=${XBMTOOL:-$top/build/xbmtool}
 if [ ! -x "$xbmtool" ]; then
   "$top/scripts/install-deps.sh" build tool
-  cmake -S "$top" -B "$top/build" -DXBM_WERROR=ON >/dev/null
-  cmake --build "$top/build" -j"$jobs" --target xbmtool
+  cmake -S "$top" -B "$build/native" -DXBM_WERROR=ON -DXBM_TESTS=OFF >/dev/null
+  cmake --build "$build/native" -j"$jobs" --target xbmtool xbmflt
+  xbmtool=$build/native/xbmtool
 fi
 
 # An empty project, the package installed offline, nothing else.

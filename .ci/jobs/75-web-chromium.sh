@@ -12,11 +12,16 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${XBM_WEB_BUILD_DIR:-$top/build-web}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" build tool web
 
-# The native tool the page is held to.
-cmake -S "$top" -B "$build/native" -DXBM_WERROR=ON -DXBM_TESTS=OFF -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build/native" -j"$jobs" > /dev/null
+# The native tool the page is held to: the README's build, or, when this
+# job runs alone, the tool alone in a folder of the job's own.
+xbmtool=${XBMTOOL:-$top/build/xbmtool}
+if [ ! -x "$xbmtool" ]; then
+  cmake -S "$top" -B "$build/native" -DXBM_WERROR=ON -DXBM_TESTS=OFF -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake --build "$build/native" -j"$jobs" --target xbmtool xbmflt > /dev/null
+  xbmtool=$build/native/xbmtool
+fi
 
 "$top/scripts/build-web.sh"
 
@@ -24,5 +29,5 @@ mkdir -p "$build/npm"
 cp "$top/tests/web/package.json" "$top/tests/web/package-lock.json" "$build/npm/"
 (cd "$build/npm" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 
-node "$top/tests/web/page_test.mjs" --xbmtool "$build/native/xbmtool" \
+node "$top/tests/web/page_test.mjs" --xbmtool "$xbmtool" \
   --chromium "$(command -v chromium)" --modules "$build/npm/node_modules"

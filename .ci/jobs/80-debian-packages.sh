@@ -125,7 +125,7 @@ grep -q '^CMAKE_INSTALL_LIBDIR:PATH=lib/x86_64-linux-gnu$' "$tests/CMakeCache.tx
   { echo "the test tree's library folder is not Debian's" >&2; exit 1; }
 cmake --build "$tests" -j"$jobs" --target xbmtool_tests
 ctest --test-dir "$tests" --output-on-failure -j"$jobs" \
-  -R '^tool\.(installed\..*|install_into_prefix|find_package_host|example_host|manual_page|bash_completion)$'
+  -R '^tool\.(installed\..*|install_into_prefix|find_package_host|pkg_config_host|example_host|manual_page|bash_completion)$'
 
 # Purged, nothing of theirs is left: every path dpkg -L listed is gone but
 # the folders that were here before.

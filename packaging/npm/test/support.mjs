@@ -83,8 +83,9 @@ export function failureOf(file, stderr) {
 // What xbmtool info --format tsv says of file.
 export function toolInfo(file) {
   const run = runTool(['info', '--format', 'tsv', file]);
-  const fields = run.stdout.toString().trimEnd().split('\t');
-  const status = fields.at(-1);
+  // file, width, height, element size, status, then the hot spot's x and y.
+  const fields = run.stdout.toString().replace(/\n$/, '').split('\t');
+  const status = fields[4];
   if (status !== 'FLT_SUCCESS') return { failure: failureOf(file, run.stderr), stderr: run.stderr };
   return { width: Number(fields[1]), height: Number(fields[2]), elementBits: Number(fields[3]) };
 }
