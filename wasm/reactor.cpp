@@ -77,7 +77,7 @@ int32_t describeInput()
         status = xbmReadHeader(handle, &header);
     hostClose(handle);
     if (status != FLT_SUCCESS)
-        return failExplained(explainInfoFailure(wasmkernel::kInputPath, status));
+        return failExplained(explainInfoFailure(wasmkernel::kInputPath, status, LenientHint::Omit));
     if (!checkPositiveSize(kNoFile, info.width, info.height, failure))
         return fail(failure);
     // Every byte of a row takes at least one character of text.
@@ -246,7 +246,7 @@ XBM_WASM_EXPORT("xbm_decode") int32_t xbmDecode()
     request.userData = reinterpret_cast<uintptr_t>(&context);
     status = fltLoad(&request);
     if (status != FLT_SUCCESS)
-        return context.failed ? status : failExplained(explainLoadFailure(wasmkernel::kInputPath, status));
+        return context.failed ? status : failExplained(explainLoadFailure(wasmkernel::kInputPath, status, LenientHint::Omit));
     if (context.nextRow != outcome.height)
         return fail(Failure{kNoFile,
                             "the module delivered " + std::to_string(context.nextRow) + " of " +

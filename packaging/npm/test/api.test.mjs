@@ -59,6 +59,21 @@ test('refusals are XbmErrors with the status, its value and the words', () => {
   }
 });
 
+test('a refusal names no xbmtool option', () => {
+  // xbmtool offers --lenient for this array, named after no define; the
+  // package has no such option, and its words say only what is wrong.
+  const misnamed = text('#define rond_width 8\n#define rond_height 1\nstatic char cadre0_bits[] = {\n0x01};\n');
+  for (const call of [() => xbm.info(misnamed), () => xbm.decode(misnamed)]) {
+    assert.throws(call, (error) => {
+      assert.ok(error instanceof xbm.XbmError);
+      assert.equal(error.status, 'FLT_ERR_BAD_CONTENT');
+      assert.match(error.message, /rond_bits, named after the first #define/);
+      assert.doesNotMatch(error.message, /--lenient/);
+      return true;
+    });
+  }
+});
+
 test('a refusal leaves the next call unharmed', () => {
   assert.throws(() => xbm.decode(text('#define')), xbm.XbmError);
   assert.deepEqual(xbm.decode(tiny).data, new Uint8Array([0x80, 0x60]));

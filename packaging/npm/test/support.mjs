@@ -71,13 +71,19 @@ export function runTool(args, input) {
   return { status: run.status, stdout: run.stdout, stderr: run.stderr.toString() };
 }
 
+// The hint xbmtool adds where its --lenient would read the file; the
+// package has no such option and gives the words without it.
+const lenientHint = "; --lenient reads it as netpbm's xbmtopbm does";
+
 // What xbmtool's failure line for file says: "xbmtool: FILE: WORDS
 // (FLT_ERR_..., -37)".
 export function failureOf(file, stderr) {
   const prefix = `xbmtool: ${file}: `;
   const found = /^(.*) \((FLT_[A-Z_]+), (-?\d+)\)\n?$/s.exec(stderr);
   if (!found || !found[1].startsWith(prefix)) return null;
-  return { words: found[1].slice(prefix.length), status: found[2], code: Number(found[3]) };
+  let words = found[1].slice(prefix.length);
+  if (words.endsWith(lenientHint)) words = words.slice(0, -lenientHint.length);
+  return { words, status: found[2], code: Number(found[3]) };
 }
 
 // What xbmtool info --format tsv says of file.

@@ -113,7 +113,7 @@ bool loadRowsInto(const FilterModule &module, const std::string &path, const std
             failure = context.failure;
         } else {
             // The diagnosis reads the file the module read.
-            failure = explainLoadFailure(path, status);
+            failure = explainLoadFailure(path, status, LenientHint::Offer);
             failure.file = name;
         }
         return false;

@@ -35,7 +35,7 @@ bool describeXbm(const FilterModule &module, const std::string &path, const Inpu
     const int32_t status = module.info(&request);
     hostClose(handle);
     if (status != FLT_SUCCESS) {
-        failure = explainInfoFailure(path, status);
+        failure = explainInfoFailure(path, status, LenientHint::Offer);
         return false;
     }
     if (!checkPositiveSize(path, info.width, info.height, failure))

@@ -181,7 +181,7 @@ bool lenientReads(FILE *file, bool load)
     return scan.stop == TextStop::None && scan.lenient.any();
 }
 
-Failure explain(const std::string &path, int32_t status, bool load)
+Failure explain(const std::string &path, int32_t status, bool load, LenientHint hint)
 {
     if (status != FLT_ERR_BAD_CONTENT && status != FLT_ERR_NOT_THIS_FORMAT)
         return statusFailure(path, status);
@@ -190,19 +190,19 @@ Failure explain(const std::string &path, int32_t status, bool load)
         return statusFailure(path, status);
     const std::string words = load ? loadWords(file.get(), status) : infoWords(file.get(), status);
     Failure failure = words.empty() ? statusFailure(path, status) : Failure{path, words, status};
-    if (lenientReads(file.get(), load))
+    if (hint == LenientHint::Offer && lenientReads(file.get(), load))
         failure.words += "; --lenient reads it as netpbm's xbmtopbm does";
     return failure;
 }
 
 } // namespace
 
-Failure explainInfoFailure(const std::string &path, int32_t status)
+Failure explainInfoFailure(const std::string &path, int32_t status, LenientHint hint)
 {
-    return explain(path, status, false);
+    return explain(path, status, false, hint);
 }
 
-Failure explainLoadFailure(const std::string &path, int32_t status)
+Failure explainLoadFailure(const std::string &path, int32_t status, LenientHint hint)
 {
-    return explain(path, status, true);
+    return explain(path, status, true, hint);
 }

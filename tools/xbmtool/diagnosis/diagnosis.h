@@ -6,7 +6,8 @@
 // only when reading the file by the module's rules (xbm_text.h) ends with
 // the very status the module reported; otherwise, as for a status that no
 // file content explains, the status table's words stand. A refusal that
-// --lenient lets pass (lenient/xbm_reading.h) ends with a hint naming it.
+// --lenient lets pass (lenient/xbm_reading.h) ends with a hint naming it,
+// for a host that has the option.
 #ifndef XBMTOOL_DIAGNOSIS_H
 #define XBMTOOL_DIAGNOSIS_H
 
@@ -15,11 +16,14 @@
 
 #include "failure.h"
 
+// Whether a refusal that --lenient lets pass says so.
+enum class LenientHint { Offer, Omit };
+
 // The failure to report when fltInfo on path returned status.
-Failure explainInfoFailure(const std::string &path, int32_t status);
+Failure explainInfoFailure(const std::string &path, int32_t status, LenientHint hint);
 
 // The failure to report when fltLoad on path returned status, the module's
 // own, after fltInfo succeeded and the load asked for the size it gave.
-Failure explainLoadFailure(const std::string &path, int32_t status);
+Failure explainLoadFailure(const std::string &path, int32_t status, LenientHint hint);
 
 #endif
