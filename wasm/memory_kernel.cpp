@@ -100,6 +100,19 @@ uint32_t outputSize()
     return kernel.output.size;
 }
 
+bool insertOutput(uint32_t at, const uint8_t *bytes, uint32_t count)
+{
+    Buffer &out = kernel.output;
+    if (at > out.size || count > static_cast<uint32_t>(INT32_MAX) - out.size)
+        return false;
+    if (!reserve(out, out.size + count))
+        return false;
+    memmove(out.bytes + at + count, out.bytes + at, out.size - at);
+    memcpy(out.bytes + at, bytes, count);
+    out.size += count;
+    return true;
+}
+
 void release()
 {
     freeBuffer(kernel.input);

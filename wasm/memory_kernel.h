@@ -31,6 +31,10 @@ bool resetOutput(uint32_t reserve);
 uint8_t *sizeOutput(uint32_t size);
 const uint8_t *output();
 uint32_t outputSize();
+// Puts count bytes into the output at offset at (at most its size), the
+// bytes after it moved along; false when memory is short or the output
+// would pass 2^31 - 1 bytes, the output then unchanged.
+bool insertOutput(uint32_t at, const uint8_t *bytes, uint32_t count);
 
 // Frees the input and the output.
 void release();

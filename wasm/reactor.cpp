@@ -15,6 +15,7 @@
 #include "diagnosis/diagnosis.h"
 #include "entry/flt_entry.h"
 #include "failure.h"
+#include "hotspot/hot_spot_text.h"
 #include "images/image_limits.h"
 #include "memory_kernel.h"
 #include "read/xbm_read.h"
@@ -199,6 +200,21 @@ int32_t finishCopy(BitmapDescriptor *, BitmapDescriptor **prepared, uintptr_t *,
     return FLT_SUCCESS;
 }
 
+// The hot spot's lines put into the text fltSave wrote, as xbmtool encode
+// --hot-spot puts them into its file.
+int32_t addHotSpotLines(int64_t x, int64_t y)
+{
+    HotSpotLines lines;
+    Failure failure;
+    if (!hotSpotLines(kNoFile, wasmkernel::output(), wasmkernel::outputSize(), x, y, lines, failure))
+        return fail(failure);
+    if (!wasmkernel::insertOutput(static_cast<uint32_t>(lines.offset),
+                                  reinterpret_cast<const uint8_t *>(lines.lines.data()),
+                                  static_cast<uint32_t>(lines.lines.size())))
+        return failStatus(FLT_ERR_TEXT_MEMORY);
+    return FLT_SUCCESS;
+}
+
 } // namespace
 
 // Frees what the last call left and reserves size bytes of input; null when
@@ -258,17 +274,22 @@ XBM_WASM_EXPORT("xbm_decode") int32_t xbmDecode()
 // The input is nameLength bytes of image name, then the image's rows as
 // xbm_decode gives them; the XBM text that xbmtool encode --name NAME
 // writes for them becomes the output. invert non-zero: every value
-// complemented, as --invert. The sizes are JavaScript numbers, integers
-// that the caller checked, so that a size past 32 bits is refused in the
-// tool's words rather than wrapped.
+// complemented, as --invert. hotX, hotY: the hot spot, as --hot-spot X,Y;
+// -1, -1 for none. The sizes and the hot spot are JavaScript numbers,
+// integers that the caller checked, so that a value past 32 bits is
+// refused in the tool's words rather than wrapped.
 XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heightNumber, int32_t invert,
-                                                 uint32_t nameLength)
+                                                 uint32_t nameLength, double hotX, double hotY)
 {
     const int64_t wideWidth = static_cast<int64_t>(widthNumber);
     const int64_t wideHeight = static_cast<int64_t>(heightNumber);
+    const int64_t spotX = static_cast<int64_t>(hotX);
+    const int64_t spotY = static_cast<int64_t>(hotY);
+    const bool hotSpot = spotX != -1 || spotY != -1;
     Failure failure;
     if (!checkPositiveSize(kNoFile, wideWidth, wideHeight, failure) ||
-        !checkFitsXbm(kNoFile, wideWidth, wideHeight, failure))
+        !checkFitsXbm(kNoFile, wideWidth, wideHeight, failure) ||
+        (hotSpot && !checkHotSpotInside(kNoFile, spotX, spotY, wideWidth, wideHeight, failure)))
         return fail(failure);
     const int32_t width = static_cast<int32_t>(wideWidth);
     const int32_t height = static_cast<int32_t>(wideHeight);
@@ -315,7 +336,9 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
     request.getRow = fetchRow;
     const int32_t status = fltSave(&request);
     hostFree(context.row);
-    return status == FLT_SUCCESS ? status : failStatus(status);
+    if (status != FLT_SUCCESS)
+        return failStatus(status);
+    return hotSpot ? addHotSpotLines(spotX, spotY) : FLT_SUCCESS;
 }
 
 XBM_WASM_EXPORT("xbm_width") int32_t xbmWidth()

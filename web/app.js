@@ -87,10 +87,21 @@ function showXbm(bytes, fileName) {
 // The PNG being converted, kept so that a change of options converts again.
 let source = null;
 
-// The options encode takes. The hot spot goes here too once xbmtool and
-// the package take one.
+// The hot spot, as xbmtool's --hot-spot X,Y: none while it is off or a
+// field is empty. Whether it lies in the image is the package's to say.
+function hotSpot() {
+  if (!$('hot-spot').checked || $('hot-x').value === '' || $('hot-y').value === '') return undefined;
+  return { x: Number($('hot-x').value), y: Number($('hot-y').value) };
+}
+
+// The options encode takes.
 function encodeOptions() {
-  return { name: $('name').value || 'image', invert: $('invert').checked };
+  return { name: $('name').value || 'image', invert: $('invert').checked, hotSpot: hotSpot() };
+}
+
+// The hot spot's fields are open while it is on.
+function showHotSpotFields() {
+  $('hot-x').disabled = $('hot-y').disabled = !$('hot-spot').checked;
 }
 
 // A whole percent of white, as xbmtool's --threshold takes; 50 is its
@@ -167,6 +178,7 @@ document.addEventListener('drop', (event) => {
 
 $('options').addEventListener('input', () => {
   $('threshold-value').textContent = `${$('threshold').value}%`;
+  showHotSpotFields();
   convert();
 });
 $('options').addEventListener('submit', (event) => event.preventDefault());
@@ -181,8 +193,9 @@ $('copy').addEventListener('click', async () => {
   setTimeout(() => { $('copy').textContent = 'Copy'; }, 1500);
 });
 
-// A reload may bring back the slider's last value.
+// A reload may bring back the slider's and the hot spot's last values.
 $('threshold-value').textContent = `${$('threshold').value}%`;
+showHotSpotFields();
 status.textContent = 'Ready.';
 // Offline use: the service worker keeps the page and the package.
 if ('serviceWorker' in navigator) {

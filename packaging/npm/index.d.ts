@@ -23,6 +23,17 @@ export interface EncodeOptions {
   name?: string;
   /** Complement every value, as xbmtool encode --invert. */
   invert?: boolean;
+  /**
+   * The hot spot (of an X11 cursor, say), as xbmtool encode --hot-spot X,Y:
+   * a pixel of the image, else XbmError; none when left out.
+   */
+  hotSpot?: HotSpot | null;
+}
+
+/** A pixel: x from the left, y from the top, both from 0. */
+export interface HotSpot {
+  x: number;
+  y: number;
 }
 
 /** What the module or xbmtool's checks refused, in xbmtool's words. */
@@ -40,5 +51,8 @@ export function info(bytes: Uint8Array): XbmInfo;
 /** The pixels of XBM text; throws XbmError. */
 export function decode(bytes: Uint8Array): XbmImage;
 
-/** XBM text for the image, byte for byte what xbmtool encode --name NAME writes; throws XbmError. */
+/**
+ * XBM text for the image, byte for byte what xbmtool encode --name NAME
+ * [--invert] [--hot-spot X,Y] writes; throws XbmError.
+ */
 export function encode(image: XbmImage, options?: EncodeOptions): Uint8Array;

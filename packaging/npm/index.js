@@ -99,11 +99,24 @@ export function decode(bytes) {
   }));
 }
 
-export function encode(image, { name = 'image', invert = false } = {}) {
+// The hot spot as the reactor takes it: -1, -1 for none. A coordinate
+// below 0 is no pixel in any image, as xbmtool's --hot-spot takes none; one
+// past the image the reactor refuses in the tool's words.
+function hotSpotOf(hotSpot) {
+  if (hotSpot === undefined || hotSpot === null) return [-1, -1];
+  const { x, y } = hotSpot;
+  if (!Number.isSafeInteger(x) || !Number.isSafeInteger(y) || x < 0 || y < 0)
+    throw new TypeError('xbmflt: hotSpot.x and hotSpot.y must be integers of 0 or more');
+  return [x, y];
+}
+
+export function encode(image, { name = 'image', invert = false, hotSpot } = {}) {
   const { width, height, data } = image ?? {};
   if (!Number.isSafeInteger(width) || !Number.isSafeInteger(height))
     throw new TypeError('xbmflt: image.width and image.height must be integers');
   checkBytes(data, 'image.data');
+  const [x, y] = hotSpotOf(hotSpot);
   const nameBytes = new TextEncoder().encode(String(name));
-  return run([nameBytes, data], () => wasm.xbm_encode(width, height, invert ? 1 : 0, nameBytes.length), output);
+  return run([nameBytes, data], () => wasm.xbm_encode(width, height, invert ? 1 : 0, nameBytes.length, x, y),
+    output);
 }

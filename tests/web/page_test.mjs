@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page in web/ in headless Chromium, served from localhost: XBM files
 // drawn with the pixels and offered as the PBM and PNG that xbmtool
-// writes, PNG files turned into xbmtool's XBM text byte for byte, the
+// writes, PNG files turned into xbmtool's XBM text byte for byte (with a
+// hot spot too, and refused as xbmtool refuses one outside), the
 // module's errors shown with their message, and all of it again offline,
 // from the service worker's cache, once the server is gone.
 //
@@ -58,12 +59,18 @@ function tool(...args) {
 function toolPbm(xbmFile) {
   return execFileSync(xbmtool, ['decode', '--to', 'pbm', xbmFile, '-'], { cwd: scratch });
 }
-function toolXbm(pngFile, name, invert, threshold) {
+function toolXbm(pngFile, name, invert, threshold, hotSpot) {
   const out = path.join(scratch, 'out.xbm');
   fs.rmSync(out, { force: true });
   const run = tool('encode', ...(invert ? ['--invert'] : []),
-    ...(threshold === undefined ? [] : ['--threshold', String(threshold)]), '--name', name, pngFile, out);
+    ...(threshold === undefined ? [] : ['--threshold', String(threshold)]),
+    ...(hotSpot === undefined ? [] : ['--hot-spot', `${hotSpot.x},${hotSpot.y}`]), '--name', name, pngFile, out);
   return run.status === 0 ? fs.readFileSync(out, 'latin1') : { error: run.stderr };
+}
+// A PNG's width and height, from its IHDR chunk.
+function pngSize(pngFile) {
+  const bytes = fs.readFileSync(pngFile);
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
 }
 
 // The page's files as a plain static server gives them.
@@ -165,9 +172,21 @@ try {
     slider.dispatchEvent(new Event('input', { bubbles: true }));
   }, percent);
 
-  let checkPng = async function (file, what, { invert = false, threshold } = {}) {
+  // The hot spot set as a user sets it: the box ticked, the fields filled;
+  // undefined is the box cleared.
+  async function setHotSpot(hotSpot) {
+    if (hotSpot === undefined) {
+      if (await page.isChecked('#hot-spot')) await page.uncheck('#hot-spot');
+      return;
+    }
+    await page.check('#hot-spot');
+    await page.fill('#hot-x', String(hotSpot.x));
+    await page.fill('#hot-y', String(hotSpot.y));
+  }
+
+  let checkPng = async function (file, what, { invert = false, threshold, hotSpot } = {}) {
     const name = path.basename(file, '.png');
-    const expected = toolXbm(file, name, invert, threshold);
+    const expected = toolXbm(file, name, invert, threshold, hotSpot);
     await open(file);
     if (invert) {
       await page.check('#invert');
@@ -175,7 +194,9 @@ try {
       await page.uncheck('#invert');
     }
     await setThreshold(threshold ?? 50);
-    const label = `${what}: ${name}.png${invert ? ' inverted' : ''}${threshold === undefined ? '' : ` at ${threshold}%`}`;
+    await setHotSpot(hotSpot);
+    const label = `${what}: ${name}.png${invert ? ' inverted' : ''}${threshold === undefined ? '' : ` at ${threshold}%`}` +
+      `${hotSpot === undefined ? '' : ` with the hot spot ${hotSpot.x},${hotSpot.y}`}`;
     if (typeof expected !== 'string') {
       const error = await page.textContent('#error');
       check(await page.isVisible('#error') && error.length > 0 && (await page.inputValue('#xbm-text')) === '',
@@ -189,6 +210,33 @@ try {
     const offered = await downloaded('download-xbm');
     check(offered && Buffer.from(offered).toString('latin1') === expected, `${label} offered as that XBM file`);
   }
+
+  // A hot spot outside the image: the package's XbmError shown as xbmtool
+  // words it ("xbmtool: FILE: WORDS (STATUS, CODE)"), no text offered; the
+  // box cleared, the text comes back.
+  let checkOutsideHotSpot = async function (file, what, hotSpot) {
+    const name = path.basename(file);
+    const refused = toolXbm(file, path.basename(file, '.png'), false, undefined, hotSpot);
+    const toolSays = typeof refused === 'string' ? '' : refused.error.trim();
+    const expected = toolSays.startsWith(`xbmtool: ${file}: `) ? `${name}: ${toolSays.slice(`xbmtool: ${file}: `.length)}` : null;
+    check(expected !== null && /lies outside/.test(expected), `${what}: xbmtool refuses the hot spot ${hotSpot.x},${hotSpot.y} in ${name}`, toolSays);
+    await open(file);
+    if (await page.isChecked('#invert')) await page.uncheck('#invert');
+    await setThreshold(50);
+    await setHotSpot(hotSpot);
+    const shown = await page.waitForFunction((text) => document.getElementById('error').textContent === text,
+      expected, { timeout: 5000 }).then(() => true, () => false);
+    const error = await page.textContent('#error');
+    check(shown && await page.isVisible('#error') && (await page.inputValue('#xbm-text')) === '' &&
+      (await downloaded('download-xbm')) === null && (await page.getAttribute('#text-view', 'data-state')) === 'failed',
+    `${what}: the hot spot ${hotSpot.x},${hotSpot.y} outside ${name} shown as xbmtool's refusal`,
+    `page: ${error}\n  expected: ${expected}`);
+    await setHotSpot(undefined);
+    const back = await page.waitForFunction((text) => document.getElementById('xbm-text').value === text &&
+      document.getElementById('error').hidden, toolXbm(file, path.basename(file, '.png'), false), { timeout: 5000 })
+      .then(() => true, () => false);
+    check(back, `${what}: without the hot spot ${name} gives its text again`);
+  };
 
   // The package's XbmError, message, status and code, as the page shows it;
   // its status and code those xbmtool prints ("xbmtool: FILE: MESSAGE
@@ -223,7 +271,8 @@ try {
       check(false, `${what}: ${path.basename(file)}`, error.message.split('\n')[0]);
     }
   };
-  [checkXbm, checkPng, checkBadXbm] = [attempt(checkXbm), attempt(checkPng), attempt(checkBadXbm)];
+  [checkXbm, checkPng, checkBadXbm, checkOutsideHotSpot] =
+    [attempt(checkXbm), attempt(checkPng), attempt(checkBadXbm), attempt(checkOutsideHotSpot)];
 
   const pngs = fs.readdirSync(pngDir).filter((f) => f.endsWith('.png')).sort().map((f) => path.join(pngDir, f));
   const bad = ['truncated.xbm', 'zero_width.xbm', 'no_array.xbm', 'drawing.dxf']
@@ -250,6 +299,22 @@ try {
   await checkPng(path.join(pngDir, 'Rgba16NextToMidGrey.png'), 'online', { invert: true });
   await checkPng(path.join(pngDir, 'Palette8Wide.png'), 'online', { invert: true });
   for (const file of bad) await checkBadXbm(file, 'online');
+
+  // The hot spot: xbmtool encode --hot-spot's text, at the corners and
+  // inside, inverted or not; outside the image, its refusal.
+  for (const [file, invert] of [['Palette8Wide.png', true], ['Rgba16NextToMidGrey.png', false],
+    ['InterlacedGrey1Tiny.png', false], ['Grey8.png', true]]) {
+    const png = path.join(pngDir, file);
+    const { width, height } = pngSize(png);
+    for (const hotSpot of [{ x: 0, y: 0 }, { x: width - 1, y: height - 1 }, { x: width >> 1, y: height >> 2 }])
+      await checkPng(png, 'online', { invert, hotSpot });
+  }
+  {
+    const png = path.join(pngDir, 'Grey8.png');
+    const { width, height } = pngSize(png);
+    await checkOutsideHotSpot(png, 'online', { x: width, y: 0 });
+    await checkOutsideHotSpot(png, 'online', { x: 0, y: height });
+  }
 
   // The threshold: none black at 0%; xbmtool's --threshold where it has one.
   await open(path.join(pngDir, 'Grey8.png'));
@@ -279,6 +344,7 @@ try {
     await checkXbm(path.join(top, 'examples/house.xbm'), 'offline');
     await checkPng(path.join(pngDir, 'Rgb16NextToMidGrey.png'), 'offline');
     await checkPng(path.join(pngDir, 'InterlacedPalette4.png'), 'offline', { invert: true });
+    await checkPng(path.join(pngDir, 'InterlacedPalette4.png'), 'offline', { hotSpot: { x: 1, y: 2 } });
     await checkBadXbm(bad[0], 'offline');
   }
 

@@ -119,10 +119,21 @@ export function toolDecode(file) {
   return parsePbm(run.stdout);
 }
 
+function encodeArgs({ name = 'image', invert = false, hotSpot } = {}) {
+  return ['encode', '--name', name, ...(invert ? ['--invert'] : []),
+    ...(hotSpot ? ['--hot-spot', `${hotSpot.x},${hotSpot.y}`] : []), '-', '-'];
+}
+
 // The XBM text that xbmtool encode writes for image.
-export function toolEncode(image, { name = 'image', invert = false } = {}) {
-  const args = ['encode', '--name', name, ...(invert ? ['--invert'] : []), '-', '-'];
+export function toolEncode(image, options) {
+  const args = encodeArgs(options);
   const run = runTool(args, makePbm(image));
   if (run.status !== 0) throw new Error(`xbmtool ${args.join(' ')} failed: ${run.stderr}`);
   return new Uint8Array(run.stdout);
+}
+
+// How xbmtool encode refuses image, from standard input, with these options.
+export function toolEncodeFailure(image, options) {
+  const run = runTool(encodeArgs(options), makePbm(image));
+  return { status: run.status, stdout: run.stdout, failure: failureOf('standard input', run.stderr), stderr: run.stderr };
 }

@@ -10,6 +10,7 @@
 #include "common/xbm_status.h"
 #include "host/host_records.h"
 #include "hotspot/hot_spot_lines.h"
+#include "hotspot/hot_spot_text.h"
 #include "images/image_limits.h"
 #include "images/image_source.h"
 #include "kernel/host_write_buffering.h"
@@ -122,19 +123,6 @@ bool checkSource(const std::string &in, int64_t inBytes, const ImageSource &sour
                                             inBytes, failure));
 }
 
-// A hot spot is a pixel of the image.
-bool checkHotSpot(const std::string &in, int32_t x, int32_t y, const ImageSource &source, Failure &failure)
-{
-    if (x < source.width() && y < source.height())
-        return true;
-    failure =
-        Failure{in,
-                "the hot spot " + std::to_string(x) + "," + std::to_string(y) + " lies outside its " +
-                    std::to_string(source.width()) + " x " + std::to_string(source.height()) + " pixels",
-                FLT_ERR_NOT_THIS_FORMAT};
-    return false;
-}
-
 } // namespace
 
 bool encodeFile(const FilterModule &module, const std::string &in, const std::string &out, bool invert,
@@ -161,7 +149,8 @@ bool encodeFile(const FilterModule &module, const std::string &in, const std::st
     int32_t x = -1;
     int32_t y = -1;
     if (source == nullptr || !checkSource(inName, inBytes, *source, failure) ||
-        (!hotSpot.empty() && parseHotSpot(hotSpot, x, y) && !checkHotSpot(inName, x, y, *source, failure)) ||
+        (!hotSpot.empty() && parseHotSpot(hotSpot, x, y) &&
+         !checkHotSpotInside(inName, x, y, source->width(), source->height(), failure)) ||
         !source->start(failure))
         return false;
 

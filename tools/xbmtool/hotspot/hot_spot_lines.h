@@ -2,7 +2,8 @@
 // encode --hot-spot: the two lines "#define NAME_x_hot X" and
 // "#define NAME_y_hot Y" put into the text that fltSave wrote, right after
 // its height line, where XWriteBitmapFile puts them; every other byte
-// stays as the module wrote it.
+// stays as the module wrote it. The lines and their place are
+// hotSpotLines' (hot_spot_text.h); this is the rewrite of the file.
 #ifndef XBMTOOL_HOT_SPOT_LINES_H
 #define XBMTOOL_HOT_SPOT_LINES_H
 
