@@ -5,8 +5,9 @@
 #include <string.h>
 
 #include <map>
-#include <mutex>
 #include <set>
+
+#include "state_lock.h"
 
 namespace memkernel {
 namespace {
@@ -18,7 +19,6 @@ struct OpenFile {
 };
 
 struct State {
-    std::mutex lock;
     std::map<std::string, std::string> files;
     std::vector<OpenFile> handles;
     std::set<void *> live;
@@ -60,7 +60,7 @@ OpenFile *lookup(State &s, int32_t handle)
 void reset()
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     s.files.clear();
     s.handles.clear();
     for (void *p : s.live)
@@ -76,21 +76,21 @@ void reset()
 void putFile(const std::string &path, const std::string &bytes)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     s.files[path] = bytes;
 }
 
 bool hasFile(const std::string &path)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     return s.files.count(path) != 0;
 }
 
 std::string fileContents(const std::string &path)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     auto it = s.files.find(path);
     return it == s.files.end() ? std::string() : it->second;
 }
@@ -98,7 +98,7 @@ std::string fileContents(const std::string &path)
 void failCall(Service service, int k)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     s.faultService = k > 0 ? service : Service::count;
     s.faultCall = k;
     s.faultReached = false;
@@ -107,14 +107,14 @@ void failCall(Service service, int k)
 bool faultReached()
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     return s.faultReached;
 }
 
 void limitReads(uint32_t maxBytes)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     s.readLimit = maxBytes;
 }
 
@@ -126,14 +126,14 @@ const Stats &stats()
 int calls(Service service)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     return s.stats.calls[static_cast<int>(service)];
 }
 
 int64_t position(int32_t handle)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     if (handle < 0 || static_cast<size_t>(handle) >= s.handles.size() || !s.handles[handle].open)
         return -1;
     return s.handles[handle].position;
@@ -150,7 +150,7 @@ using memkernel::State;
 extern "C" int32_t hostOpen(const char *path, int32_t flags, int32_t mode)
 {
     auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     if (countAndCheck(s, Service::open) || path == nullptr)
         return -1;
     const bool reading = flags == HOST_OPEN_READ_FLAGS && mode == HOST_OPEN_READ_MODE;
@@ -172,7 +172,7 @@ extern "C" int32_t hostOpen(const char *path, int32_t flags, int32_t mode)
 extern "C" void hostClose(int32_t handle)
 {
     auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     countAndCheck(s, Service::close);
     memkernel::OpenFile *file = lookup(s, handle);
     if (file == nullptr)
@@ -228,7 +228,7 @@ int32_t seekLocked(State &s, int32_t handle, int32_t offset, int32_t origin)
 extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
 {
     auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     const int32_t result = readLocked(s, handle, buffer, count);
     s.stats.fileCalls.push_back({memkernel::Service::read, handle, count, 0, result});
     return result;
@@ -237,7 +237,7 @@ extern "C" int32_t hostRead(int32_t handle, void *buffer, uint32_t count)
 extern "C" int32_t hostSeek(int32_t handle, int32_t offset, int32_t origin)
 {
     auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     const int32_t result = seekLocked(s, handle, offset, origin);
     s.stats.fileCalls.push_back({memkernel::Service::seek, handle, offset, origin, result});
     return result;
@@ -246,7 +246,7 @@ extern "C" int32_t hostSeek(int32_t handle, int32_t offset, int32_t origin)
 extern "C" int32_t hostWrite(int32_t handle, const void *buffer, uint32_t count)
 {
     auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     uint32_t n = count;
     s.stats.writeCounts.push_back(count);
     if (countAndCheck(s, Service::write))
@@ -266,7 +266,7 @@ extern "C" int32_t hostWrite(int32_t handle, const void *buffer, uint32_t count)
 extern "C" void *hostAlloc(uint32_t size)
 {
     auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     if (countAndCheck(s, Service::alloc))
         return nullptr;
     void *p = malloc(size == 0 ? 1 : size);
@@ -282,7 +282,7 @@ extern "C" void *hostAlloc(uint32_t size)
 extern "C" void hostFree(void *pointer)
 {
     auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     countAndCheck(s, Service::free);
     if (s.live.erase(pointer) == 0) {
         ++s.stats.badFrees;
@@ -295,7 +295,7 @@ extern "C" void hostFree(void *pointer)
 extern "C" HostPalette hostCreatePalette(const uint8_t *entries, int32_t count)
 {
     auto &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const memkernel::StateGuard guard;
     countAndCheck(s, Service::palette);
     std::vector<uint8_t> copy;
     if (entries != nullptr && count > 0)
