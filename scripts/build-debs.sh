@@ -57,7 +57,10 @@ fi
 (cd "$source" && dpkg-buildpackage -b --no-sign -j"$jobs")
 
 # Every package in the .changes; informational tags shown, not failed on.
-lintian --fail-on error,warning --display-info "$work"/*.changes
+# lintian leaves files of its own in its temporary folder: here, one of
+# the work folder's, removed with it.
+mkdir "$work/lintian-tmp"
+TMPDIR=$work/lintian-tmp lintian --fail-on error,warning --display-info "$work"/*.changes
 
 # The packages in OUT, so that `apt-get install ./*.deb` there installs them
 # all; their -dbgsym packages, the .changes and the .buildinfo in OUT/debug.
