@@ -352,7 +352,7 @@ void printToolPeaks(const std::vector<PeakRow> &rows, bool ran, TargetTable &tar
         std::printf("\nxbmtool memory check: not picked by the filter\n");
     } else if (rows.size() != 4) {
         std::printf("\nxbmtool memory check: xbmtool was not built (configure with XBM_TOOL=ON where "
-                    "tools/xbmtool exists)\n");
+                    "hosts/xbmtool exists)\n");
     } else {
         printPeakTable("xbmtool peak memory, 8000x800 against 8000x80000 (target: differ by < 1 MB)", rows);
         if (rows[0].peakKiB >= 0 && rows[1].peakKiB >= 0 && rows[2].peakKiB >= 0 && rows[3].peakKiB >= 0) {

@@ -2,7 +2,7 @@
 # What `cmake --install` puts in the prefix: the loadable module, the host
 # kernel library, the C-clean headers a host includes, a CMake package, a
 # pkg-config file and the licence. xbmtool installs itself, its manual page
-# and its completion from tools/xbmtool.
+# and its completion from hosts/xbmtool.
 include(CMakePackageConfigHelpers)
 
 set(XBMFLT_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/xbmflt)

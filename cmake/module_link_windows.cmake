@@ -3,7 +3,7 @@
 # by name (MinGW would export every symbol if none were named), an entry
 # point that does nothing, and the compiler's own runtime linked in, so that
 # the DLL imports the kernel DLL, the C runtime and Windows only (checked by
-# tests/windows_dlls).
+# tests/kernel/windows_dlls).
 target_sources(xbmflt PRIVATE
   ${PROJECT_SOURCE_DIR}/cmake/xbmflt.def
   ${PROJECT_SOURCE_DIR}/src/entry/win32_dll_main.cpp)

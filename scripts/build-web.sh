@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Puts the xbmflt package where the page in web/ imports it from:
-# web/vendor/xbmflt/, the package's files as npm installs them (git
+# Puts the xbmflt package where the page in hosts/web/ imports it from:
+# hosts/web/vendor/xbmflt/, the package's files as npm installs them (git
 # ignores the folder). The package is the one scripts/build-wasm.sh packs,
 # out/wasm/xbmflt-VERSION.tgz, made afresh here; or the .tgz given.
 #   scripts/build-web.sh [PACKAGE.tgz]
@@ -30,10 +30,10 @@ tar -xzf "$package" -C "$vendor" --strip-components=1 --no-same-owner --no-same-
 # The files the page's import map and its service worker name.
 missing=0
 for file in $(sed -n "s|.*'vendor/xbmflt/\([^']*\)'.*|\1|p" "$top/web/sw.js"); do
-  [ -f "$vendor/$file" ] || { echo "build-web.sh: the package has no $file, which web/sw.js keeps" >&2; missing=1; }
+  [ -f "$vendor/$file" ] || { echo "build-web.sh: the package has no $file, which hosts/web/sw.js keeps" >&2; missing=1; }
 done
 entry=$(sed -n 's|.*"xbmflt": *"\./vendor/xbmflt/\([^"]*\)".*|\1|p' "$top/web/index.html")
 [ -n "$entry" ] && [ -f "$vendor/$entry" ] ||
-  { echo "build-web.sh: the package has no ${entry:-entry}, which web/index.html imports" >&2; missing=1; }
+  { echo "build-web.sh: the package has no ${entry:-entry}, which hosts/web/index.html imports" >&2; missing=1; }
 [ "$missing" -eq 0 ]
-echo "web/vendor/xbmflt: $(basename "$package")"
+echo "hosts/web/vendor/xbmflt: $(basename "$package")"

@@ -3,7 +3,7 @@
 # Windows x86-64: the module and the host kernel as DLLs built by MinGW-w64
 # (cmake --preset windows), their export and import tables checked, every
 # test run under Wine, xbmtool.exe held to the Linux tool's bytes and to
-# Ctrl-C's rules, and examples/host.c built against the installed package
+# Ctrl-C's rules, and hosts/example/host.c built against the installed package
 # and run there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -47,13 +47,13 @@ cmake --build "$build" -j"$jobs"
 
 # The module exports its three entry points by name and nothing else, and
 # imports the kernel DLL and the C runtime only; the kernel imports the C
-# runtime only. (tests/windows_dlls checks the same within ctest.)
+# runtime only. (tests/kernel/windows_dlls checks the same within ctest.)
 objdump=x86_64-w64-mingw32-objdump
 cmake -DDLL="$build/libxbmflt.dll" -DOBJDUMP=$objdump -DEXPORTS="fltInfo;fltLoad;fltSave" \
-  -DIMPORTS=libhostkernel.dll -P "$top/tests/windows_dlls/dll_tables.cmake"
+  -DIMPORTS=libhostkernel.dll -P "$top/tests/kernel/windows_dlls/dll_tables.cmake"
 cmake -DDLL="$build/libhostkernel.dll" -DOBJDUMP=$objdump \
   -DEXPORTS="hostOpen;hostClose;hostRead;hostSeek;hostWrite;hostAlloc;hostFree;hostCreatePalette;hostPaletteEntries;hostBufferWrites;hostTakeWriteFailure" \
-  -P "$top/tests/windows_dlls/dll_tables.cmake"
+  -P "$top/tests/kernel/windows_dlls/dll_tables.cmake"
 
 # About once in a run of some 300 test programs, Wine ends one at once
 # without running it: exit status 1, not one line of GoogleTest's. The
@@ -76,7 +76,7 @@ if [ ! -x "$linux_tool" ]; then
   cmake --build "$build/linux-tool" -j"$jobs" --target xbmtool > /dev/null
   linux_tool=$build/linux-tool/xbmtool
 fi
-"$top/tests/tool/windows_agreement.sh" "$linux_tool" "$build/xbmtool.exe" "$work/agreement"
+"$top/tests/hosts/xbmtool/windows_agreement.sh" "$linux_tool" "$build/xbmtool.exe" "$work/agreement"
 
 # Ctrl-C: SIGINT sent to the wine process reaches the console control
 # handler, which removes every temporary and ends the tool with
@@ -111,7 +111,7 @@ for command in "encode - out.xbm" "decode - out.pbm"; do
   echo "xbmtool.exe $command on Ctrl-C: $made temporaries removed, status 58"
 done
 
-# examples/host.c against the installed package: the kernel DLL and the
+# hosts/example/host.c against the installed package: the kernel DLL and the
 # module in PREFIX/bin, found there through WINEPATH as through PATH on
 # Windows; the host loads the module from beside the kernel DLL.
 prefix=$work/prefix
@@ -120,12 +120,12 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 "$top/cmake/wine_run.sh" "$prefix/bin/xbmtool.exe" decode "$top/examples/house.xbm" "$work/house.pbm"
 "$top/cmake/wine_run.sh" "$build/xbmtool.exe" decode "$top/examples/house.xbm" - | cmp - "$work/house.pbm"
 echo "xbmtool.exe as installed: loaded the module from its own folder"
-x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
+x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/hosts/example/host.c" \
   -I"$prefix/include/xbmflt" -L"$prefix/lib" -lhostkernel -o "$work/host.exe"
 mkdir "$work/saved"
 WINEPATH=$(winepath -w "$prefix/bin") "$top/cmake/wine_run.sh" "$work/host.exe" "$top/examples/house.xbm" "$work/saved/house.xbm" \
   > "$work/printed.txt"
 # Printed in text mode: lines end in CR LF on Windows.
-tr -d '\r' < "$work/printed.txt" | diff - "$top/tests/tool/data/house_host_output.txt"
+tr -d '\r' < "$work/printed.txt" | diff - "$top/tests/hosts/xbmtool/data/house_host_output.txt"
 cmp "$top/examples/house.xbm" "$work/saved/house.xbm"
-echo "examples/host.c on Windows: loaded, printed and saved house.xbm byte for byte"
+echo "hosts/example/host.c on Windows: loaded, printed and saved house.xbm byte for byte"

@@ -6,7 +6,7 @@
 # program's and DLL's tables checked (each imports only DLLs of the zip and
 # Windows' own), then run under Wine from there with nothing on the path but
 # Wine's own Windows: xbmtool.exe on X11 bitmaps, its output compared byte
-# for byte with netpbm's xbmtopbm, and examples/host.c built against the
+# for byte with netpbm's xbmtopbm, and hosts/example/host.c built against the
 # unpacked folder, with README.txt's gcc line, with its xbmflt.pc and with
 # find_package(xbmflt), and run from its bin folder. Wine runs the programs
 # through cmake/wine_run.sh, which makes a run again only when Wine ended it
@@ -94,7 +94,7 @@ zip_dlls=$(cd "$zip" && find . -iname '*.dll' -printf '%f;')
 services="hostOpen;hostClose;hostRead;hostSeek;hostWrite;hostAlloc;hostFree;hostCreatePalette;hostPaletteEntries;hostBufferWrites;hostTakeWriteFailure"
 check_tables() { # FILE EXPORTS IMPORTS
   cmake -DDLL="$1" -DOBJDUMP=$objdump -DEXPORTS="$2" -DIMPORTS="$3" \
-    -DMAY_IMPORT="$zip_dlls$system_dlls" -P "$top/tests/windows_dlls/dll_tables.cmake"
+    -DMAY_IMPORT="$zip_dlls$system_dlls" -P "$top/tests/kernel/windows_dlls/dll_tables.cmake"
 }
 while IFS= read -r -d '' pe; do
   case ${pe#"$zip"/} in
@@ -148,18 +148,18 @@ mkdir "$work/saved"
 host_run() { # HOST.EXE
   rm -f "$work/saved/house.xbm"
   "$wine_run" "$1" "$top/examples/house.xbm" "$work/saved/house.xbm" > "$work/printed.txt"
-  tr -d '\r' < "$work/printed.txt" | diff - "$top/tests/tool/data/house_host_output.txt"
+  tr -d '\r' < "$work/printed.txt" | diff - "$top/tests/hosts/xbmtool/data/house_host_output.txt"
   cmp "$top/examples/house.xbm" "$work/saved/house.xbm"
 }
 mkdir "$work/hosts"
-x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/examples/host.c" \
+x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror "$top/hosts/example/host.c" \
   -I"$zip/include/xbmflt" -L"$zip/lib" -lhostkernel -o "$work/hosts/host.exe"
 # And with the zip's xbmflt.pc, alone on pkg-config's path. pkg-config writes
 # the space of the folder's name with a backslash before it, which a
 # Makefile's shell reads back, as eval does here (a plain $(pkg-config ...)
 # would split the path in two).
 flags=$(PKG_CONFIG_LIBDIR="$zip/lib/pkgconfig" PKG_CONFIG_PATH= pkg-config --cflags --libs xbmflt)
-eval "x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror \"\$top/examples/host.c\" \
+eval "x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror \"\$top/hosts/example/host.c\" \
   $flags -o \"\$work/hosts/pkg_config_host.exe\""
 
 mkdir "$work/consumer"
@@ -167,7 +167,7 @@ cat > "$work/consumer/CMakeLists.txt" << CONSUMER
 cmake_minimum_required(VERSION 3.25)
 project(consumer C)
 find_package(xbmflt $version REQUIRED)
-add_executable(cmake_host "$top/examples/host.c")
+add_executable(cmake_host "$top/hosts/example/host.c")
 target_link_libraries(cmake_host PRIVATE xbmflt::headers xbmflt::hostkernel)
 target_compile_definitions(cmake_host PRIVATE XBMFLT_MODULE="\${XBMFLT_MODULE_PATH}")
 CONSUMER
@@ -182,5 +182,5 @@ for host in host pkg_config_host cmake_host; do
   cp "$work/hosts/$host.exe" "$zip/bin/"
   host_run "$zip/bin/$host.exe"
   rm "$zip/bin/$host.exe"
-  echo "examples/host.c ($host.exe) from the unpacked bin: loaded, printed and saved house.xbm byte for byte"
+  echo "hosts/example/host.c ($host.exe) from the unpacked bin: loaded, printed and saved house.xbm byte for byte"
 done

@@ -42,4 +42,4 @@ import { readFileSync } from 'node:fs';
 const facts = info(new Uint8Array(readFileSync('$top/tests/data/good/one_line.xbm')));
 if (facts.width !== 49 || facts.height !== 24) throw new Error('xbmflt by name: ' + JSON.stringify(facts));
 console.log('xbmflt by name:', JSON.stringify(facts));")
-XBMFLT_PACKAGE=$installed XBMTOOL=$xbmtool node --test "$top"/packaging/npm/test/*.test.mjs
+XBMFLT_PACKAGE=$installed XBMTOOL=$xbmtool node --test "$top"/tests/hosts/npm/*.test.mjs

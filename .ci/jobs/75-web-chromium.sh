@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The page in web/ in Debian's Chromium, headless, served from localhost:
+# The page in hosts/web/ in Debian's Chromium, headless, served from localhost:
 # with the xbmflt package unpacked beside it (scripts/build-web.sh), it must
 # draw XBM files with the pixels the native xbmtool decodes and offer its
-# PBM, turn every PNG of tests/tool_images into xbmtool's XBM text byte for
+# PBM, turn every PNG of tests/hosts/xbmtool/images into xbmtool's XBM text byte for
 # byte, show the package's errors (with xbmtool's status), and do it again
 # with the server gone, from the service worker's cache. playwright-core
-# drives the browser, installed by npm ci from tests/web/package-lock.json,
+# drives the browser, installed by npm ci from tests/hosts/web/package-lock.json,
 # whose integrity hashes npm checks; it is given the chromium on PATH.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,8 +26,8 @@ fi
 "$top/scripts/build-web.sh"
 
 mkdir -p "$build/npm"
-cp "$top/tests/web/package.json" "$top/tests/web/package-lock.json" "$build/npm/"
+cp "$top/tests/hosts/web/package.json" "$top/tests/hosts/web/package-lock.json" "$build/npm/"
 (cd "$build/npm" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 
-node "$top/tests/web/page_test.mjs" --xbmtool "$xbmtool" \
+node "$top/tests/hosts/web/page_test.mjs" --xbmtool "$xbmtool" \
   --chromium "$(command -v chromium)" --modules "$build/npm/node_modules"

@@ -104,7 +104,7 @@ fi
 sample=$top/examples/house.xbm
 /usr/bin/xbmtool info "$sample"
 /usr/bin/xbmtool show --ascii "$sample" | tail -n +2 > "$work/shown.txt"
-tail -n +2 "$top/tests/tool/data/house_host_output.txt" | cmp - "$work/shown.txt"
+tail -n +2 "$top/tests/hosts/xbmtool/data/house_host_output.txt" | cmp - "$work/shown.txt"
 mkdir "$work/pbm" "$work/png" "$work/from_pbm" "$work/from_png"
 /usr/bin/xbmtool decode "$sample" "$work/pbm/house.pbm"
 /usr/bin/xbmtool decode "$sample" "$work/png/house.png"
