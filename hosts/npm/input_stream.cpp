@@ -9,7 +9,7 @@
 #include <new>
 
 #include "memory_kernel.h"
-#include "system/files.h"
+#include "xbmhost/system/files.h"
 
 namespace {
 

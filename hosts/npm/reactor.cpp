@@ -10,13 +10,13 @@
 
 #include <string>
 
-#include "commands/image_name.h"
+#include "xbmhost/naming/image_name.h"
 #include "common/xbm_status.h"
-#include "diagnosis/diagnosis.h"
+#include "xbmhost/refusals/diagnosis.h"
 #include "entry/flt_entry.h"
-#include "failure.h"
-#include "hotspot/hot_spot_text.h"
-#include "images/image_limits.h"
+#include "xbmhost/refusals/failure.h"
+#include "xbmhost/hotspot/hot_spot_text.h"
+#include "xbmhost/picture/image_limits.h"
 #include "memory_kernel.h"
 #include "read/xbm_read.h"
 

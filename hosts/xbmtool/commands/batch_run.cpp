@@ -4,10 +4,10 @@
 #include <map>
 
 #include "commands/commands.h"
-#include "commands/file_extensions.h"
+#include "xbmhost/naming/file_extensions.h"
 #include "common/xbm_status.h"
-#include "system/files.h"
-#include "system/paths.h"
+#include "xbmhost/system/files.h"
+#include "xbmhost/system/paths.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/filter_module.h"
-#include "images/halftone.h"
+#include "xbmhost/picture/halftone.h"
 
 // IN and OUT are paths, or "-" for standard input and output.
 

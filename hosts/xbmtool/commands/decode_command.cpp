@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
-#include "commands/file_extensions.h"
+#include "xbmhost/naming/file_extensions.h"
 #include "commands/row_loader.h"
 #include "commands/xbm_facts.h"
 #include "images/row_sink.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "common/xbm_status.h"
-#include "system/files.h"
+#include "xbmhost/system/files.h"
 #include "system/libraries.h"
 #include "system/module_folders.h"
-#include "system/paths.h"
+#include "xbmhost/system/paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "entry/flt_entry.h"
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 
 class FilterModule {
   public:

@@ -4,8 +4,8 @@
 #include "commands/commands.h"
 #include "commands/xbm_facts.h"
 #include "common/xbm_status.h"
-#include "diagnosis/xbm_text.h"
-#include "hotspot/hot_spot_reader.h"
+#include "xbmhost/refusals/xbm_text.h"
+#include "xbmhost/hotspot/hot_spot_reader.h"
 #include "lenient/xbm_reading.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
-#include "commands/file_extensions.h"
+#include "xbmhost/naming/file_extensions.h"
 #include "commands/filter_module.h"
 #include "common/xbm_status.h"
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "output/signal_cleanup.h"
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 #include "system/entry.h"
-#include "system/files.h"
+#include "xbmhost/system/files.h"
 
 #ifndef XBMTOOL_VERSION
 #define XBMTOOL_VERSION "unknown"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/xbm_status.h"
-#include "diagnosis/diagnosis.h"
+#include "xbmhost/refusals/diagnosis.h"
 #include "host/host_records.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "kernel/host_palettes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "commands/filter_module.h"
 #include "commands/xbm_facts.h"
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "images/row_sink.h"
 
 // Begins sink with the size in facts (from describeXbm), hands it every

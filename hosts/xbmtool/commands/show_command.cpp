@@ -8,7 +8,7 @@
 #include "commands/row_loader.h"
 #include "commands/terminal_width.h"
 #include "commands/xbm_facts.h"
-#include "hotspot/hot_spot_reader.h"
+#include "xbmhost/hotspot/hot_spot_reader.h"
 #include "images/terminal_picture.h"
 #include "lenient/xbm_reading.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "common/xbm_status.h"
-#include "diagnosis/diagnosis.h"
+#include "xbmhost/refusals/diagnosis.h"
 #include "host/host_kernel.h"
 #include "host/host_records.h"
-#include "images/image_limits.h"
-#include "system/files.h"
+#include "xbmhost/picture/image_limits.h"
+#include "xbmhost/system/files.h"
 
 bool describeXbm(const FilterModule &module, const std::string &path, XbmFacts &facts, Failure &failure)
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands/filter_module.h"
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "output/input_spool.h"
 
 struct XbmFacts {

@@ -6,10 +6,10 @@
 #include <cerrno>
 
 #include "common/xbm_status.h"
-#include "hotspot/hot_spot_text.h"
+#include "xbmhost/hotspot/hot_spot_text.h"
 #include "output/temp_output.h"
-#include "system/descriptor.h"
-#include "system/files.h"
+#include "xbmhost/system/descriptor.h"
+#include "xbmhost/system/files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 
 // Rewrites the file fileName of the folder open as folderFd, which must be
 // the working folder: the lines go into a copy in a temporary file beside

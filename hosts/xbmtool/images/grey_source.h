@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "images/halftone.h"
+#include "xbmhost/picture/halftone.h"
 #include "images/image_source.h"
 
 class GreySource : public ImageSource {

@@ -7,8 +7,8 @@
 
 #include "common/xbm_status.h"
 #include "output/input_spool.h"
-#include "system/descriptor.h"
-#include "system/files.h"
+#include "xbmhost/system/descriptor.h"
+#include "xbmhost/system/files.h"
 #include "system/stream_head.h"
 
 namespace {

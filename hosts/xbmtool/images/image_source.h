@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "failure.h"
-#include "images/halftone.h"
+#include "xbmhost/refusals/failure.h"
+#include "xbmhost/picture/halftone.h"
 
 class ImageSource {
   public:

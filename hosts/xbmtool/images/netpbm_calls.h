@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 
 // pm_init, and libnetpbm's messages kept for the failure line; once.
 void initialiseNetpbm();

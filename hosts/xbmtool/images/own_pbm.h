@@ -33,7 +33,7 @@
 #include <memory>
 #include <string>
 
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "images/image_source.h"
 #include "images/row_sink.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/xbm_status.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "images/own_pbm.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/xbm_status.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "images/own_netpbm_text.h"
 #include "images/own_pbm.h"
 

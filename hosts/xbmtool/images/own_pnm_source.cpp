@@ -8,7 +8,7 @@
 
 #include "common/xbm_status.h"
 #include "images/grey_source.h"
-#include "images/luminance.h"
+#include "xbmhost/picture/luminance.h"
 #include "images/own_netpbm_text.h"
 #include "images/own_pbm.h"
 

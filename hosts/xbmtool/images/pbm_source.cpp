@@ -9,7 +9,7 @@
 
 #include "common/xbm_status.h"
 #include "images/image_libraries.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "images/image_source.h"
 #include "images/netpbm_calls.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 
 struct PngState {
     png_structp png = nullptr;

@@ -13,8 +13,8 @@
 
 #include "common/xbm_status.h"
 #include "images/grey_source.h"
-#include "images/image_limits.h"
-#include "images/luminance.h"
+#include "xbmhost/picture/image_limits.h"
+#include "xbmhost/picture/luminance.h"
 #include "images/png_errors.h"
 
 namespace {

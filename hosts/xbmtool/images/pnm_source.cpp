@@ -10,8 +10,8 @@
 #include "common/xbm_status.h"
 #include "images/grey_source.h"
 #include "images/image_libraries.h"
-#include "images/image_limits.h"
-#include "images/luminance.h"
+#include "xbmhost/picture/image_limits.h"
+#include "xbmhost/picture/luminance.h"
 #include "images/netpbm_calls.h"
 
 namespace {

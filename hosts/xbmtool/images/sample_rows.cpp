@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "images/sample_rows.h"
 
-#include "images/luminance.h"
+#include "xbmhost/picture/luminance.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/xbm_status.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 
 namespace {
 

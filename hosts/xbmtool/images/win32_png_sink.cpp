@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/xbm_status.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "images/row_sink.h"
 #include "images/win32_wic.h"
 

@@ -23,8 +23,8 @@
 
 #include "common/xbm_status.h"
 #include "images/grey_source.h"
-#include "images/image_limits.h"
-#include "images/luminance.h"
+#include "xbmhost/picture/image_limits.h"
+#include "xbmhost/picture/luminance.h"
 #include "images/png_header.h"
 #include "images/sample_rows.h"
 #include "images/win32_wic.h"

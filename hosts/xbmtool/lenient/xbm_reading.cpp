@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "diagnosis/text_place.h"
-#include "diagnosis/xbm_text.h"
-#include "lenient/mended_text.h"
-#include "system/files.h"
+#include "xbmhost/refusals/text_place.h"
+#include "xbmhost/refusals/xbm_text.h"
+#include "xbmhost/lenient/mended_text.h"
+#include "xbmhost/system/files.h"
 
 namespace {
 

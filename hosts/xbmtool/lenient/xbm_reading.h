@@ -16,7 +16,7 @@
 
 #include "commands/filter_module.h"
 #include "commands/xbm_facts.h"
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "output/input_spool.h"
 
 class XbmReading {

@@ -4,11 +4,11 @@
 #include <cerrno>
 
 #include "common/xbm_status.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "system/descriptor_path.h"
-#include "system/files.h"
+#include "xbmhost/system/files.h"
 #include "system/folders.h"
-#include "system/paths.h"
+#include "xbmhost/system/paths.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <functional>
 #include <string>
 
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "output/temp_output.h"
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 
 // IN's name in failures: "standard input" for "-", else the operand.
 std::string inputName(const std::string &operand);

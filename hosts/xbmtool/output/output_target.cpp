@@ -6,9 +6,9 @@
 #include "common/xbm_status.h"
 #include "output/signal_cleanup.h"
 #include "system/entries.h"
-#include "system/files.h"
+#include "xbmhost/system/files.h"
 #include "system/folders.h"
-#include "system/paths.h"
+#include "xbmhost/system/paths.h"
 
 namespace {
 

@@ -38,9 +38,9 @@
 #include <memory>
 #include <string>
 
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "output/temp_output.h"
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 #include "system/output_files.h"
 
 class OutputTarget {

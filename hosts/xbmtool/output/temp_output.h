@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "failure.h"
-#include "system/descriptor.h"
+#include "xbmhost/refusals/failure.h"
+#include "xbmhost/system/descriptor.h"
 
 class TempEntry {
   public:

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 
 // Why a call failed: the errno, and on Windows the system's own code when
 // it says more than an errno would.

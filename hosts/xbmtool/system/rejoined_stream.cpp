@@ -11,9 +11,9 @@
 #include <cstring>
 #include <new>
 
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 #include "system/feed_thread.h"
-#include "system/files.h"
+#include "xbmhost/system/files.h"
 #include "system/stream_head.h"
 
 namespace {

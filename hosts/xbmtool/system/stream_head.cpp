@@ -3,7 +3,7 @@
 
 #include <sys/types.h>
 
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 
 long readStreamHead(int fd, unsigned char *head, size_t size)
 {

@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 
 namespace {
 

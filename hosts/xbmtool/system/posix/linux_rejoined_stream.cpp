@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "system/descriptor.h"
+#include "xbmhost/system/descriptor.h"
 
 namespace {
 

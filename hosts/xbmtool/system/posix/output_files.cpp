@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "system/folders.h"
-#include "system/paths.h"
+#include "xbmhost/system/paths.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "system/entry.h"
-#include "system/win32/text.h"
+#include "xbmhost/system/win32/text.h"
 
 int main()
 {

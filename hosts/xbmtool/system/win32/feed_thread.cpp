@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "system/win32/text.h"
+#include "xbmhost/system/win32/text.h"
 
 namespace {
 

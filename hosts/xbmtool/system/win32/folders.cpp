@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "system/win32/text.h"
+#include "xbmhost/system/win32/text.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <new>
 
 #include "system/interrupts.h"
-#include "system/win32/text.h"
+#include "xbmhost/system/win32/text.h"
 
 namespace {
 

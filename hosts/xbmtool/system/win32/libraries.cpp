@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "system/win32/text.h"
+#include "xbmhost/system/win32/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // installed bin/.
 #include "system/module_folders.h"
 
-#include "system/win32/text.h"
+#include "xbmhost/system/win32/text.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "system/folders.h"
-#include "system/paths.h"
-#include "system/win32/text.h"
+#include "xbmhost/system/paths.h"
+#include "xbmhost/system/win32/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "system/folders.h"
-#include "system/win32/text.h"
+#include "xbmhost/system/win32/text.h"
 
 int openReadableFolder(const char *path)
 {

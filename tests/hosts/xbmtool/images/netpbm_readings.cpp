@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 
 FILE *streamOver(const std::string &content)
 {

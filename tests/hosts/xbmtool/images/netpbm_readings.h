@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "images/image_source.h"
 
 struct Reading {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/xbm_status.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "images/image_source.h"
 #include "images/own_pbm.h"
 #include "images/row_sink.h"

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "images/image_source.h"
 #include "images/row_sink.h"
 #include "png_manifest.h"

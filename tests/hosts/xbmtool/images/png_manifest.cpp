@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 
 PngOutcome readThrough(std::unique_ptr<ImageSource> source, const Failure &failure, uint64_t fileBytes)
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
+#include "xbmhost/refusals/failure.h"
 #include "images/image_source.h"
 
 struct PngOutcome {

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "images/halftone.h"
-#include "images/luminance.h"
+#include "xbmhost/picture/halftone.h"
+#include "xbmhost/picture/luminance.h"
 #include "images/png_header.h"
 #include "images/sample_rows.h"
 #include "png_manifest.h"

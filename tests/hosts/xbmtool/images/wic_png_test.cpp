@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/xbm_status.h"
-#include "images/image_limits.h"
+#include "xbmhost/picture/image_limits.h"
 #include "images/png_header.h"
 #include "images/row_sink.h"
 #include "png_manifest.h"

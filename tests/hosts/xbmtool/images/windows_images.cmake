@@ -9,13 +9,9 @@ add_executable(xbmtool_win32_image_tests
   own_pbm_windows_test.cpp
   png_manifest.cpp
   ${XBMTOOL_WIN32_IMAGE_SOURCES}
-  ${xbmtool_dir}/images/luminance.cpp
-  ${xbmtool_dir}/images/halftone.cpp
-  ${xbmtool_dir}/images/grey_source.cpp
-  ${xbmtool_dir}/images/image_limits.cpp
-  ${xbmtool_dir}/failure.cpp)
+  ${xbmtool_dir}/images/grey_source.cpp)
 target_include_directories(xbmtool_win32_image_tests PRIVATE ${xbmtool_dir} ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(xbmtool_win32_image_tests PRIVATE
+target_link_libraries(xbmtool_win32_image_tests PRIVATE xbmhost
   scratchfolder GTest::gtest ${XBMTOOL_WIN32_IMAGE_LIBRARIES})
 target_compile_definitions(xbmtool_win32_image_tests PRIVATE
   XBMTOOL_PNG_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/png")
