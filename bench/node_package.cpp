@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "node_package.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +13,7 @@ namespace {
 constexpr int kRepetitions = 5;
 constexpr double kTargetRatio = 0.4;
 const char kOutput[] = "node-package.out";
+const char kErrors[] = "node-package.err";
 
 // Times in milliseconds, "-" for one not measured.
 void printRow(const std::string &label, double seconds, double nativeSeconds, double ratio)
@@ -35,14 +34,12 @@ void printRow(const std::string &label, double seconds, double nativeSeconds, do
 NodeTiming timeNodePackage(const std::string &script, const std::string &packageDir,
                            const std::string &loadPath, const std::string &savedPath)
 {
+    // The script checks the package's folder itself, from its package.json,
+    // and says in one line what it found wanting.
     NodeTiming timing;
-    struct stat facts;
-    if (stat((packageDir + "/xbmflt.wasm").c_str(), &facts) != 0) {
-        timing.why = "no package in " + packageDir + " (scripts/build-wasm.sh makes it)";
-        return timing;
-    }
     const ChildResult run =
-        runChild({"node", script, packageDir, loadPath, savedPath, std::to_string(kRepetitions)}, "", kOutput);
+        runChild({"node", script, packageDir, loadPath, savedPath, std::to_string(kRepetitions)}, "", kOutput,
+                 kErrors);
     std::ifstream out(kOutput);
     std::string what;
     double seconds = 0;
@@ -51,15 +48,26 @@ NodeTiming timeNodePackage(const std::string &script, const std::string &package
             timing.decodeSeconds = seconds;
         else if (what == "encode")
             timing.encodeSeconds = seconds;
-        else if (what == "decode-inside")
-            timing.decodeInsideSeconds = seconds;
-        else if (what == "encode-inside")
-            timing.encodeInsideSeconds = seconds;
+        else if (what == "decode-copy")
+            timing.decodeCopySeconds = seconds;
+        else if (what == "encode-copy")
+            timing.encodeCopySeconds = seconds;
     }
     std::remove(kOutput);
     timing.ran = run.ok() && timing.decodeSeconds > 0 && timing.encodeSeconds > 0;
-    if (!timing.ran)
-        timing.why = run.started ? "node " + script + " failed" : "node cannot be run";
+    if (timing.ran) {
+        std::remove(kErrors);
+        return timing;
+    }
+    std::string firstLine;
+    std::ifstream errors(kErrors);
+    std::getline(errors, firstLine);
+    if (!run.started || run.exitCode == 127)
+        timing.why = "node cannot be run";
+    else if (!firstLine.empty())
+        timing.why = firstLine + "; see " + kErrors + " in the work folder";
+    else
+        timing.why = "node " + script + " failed";
     return timing;
 }
 
@@ -68,13 +76,14 @@ void printNodeTable(const SummaryReporter &times, const NodeTiming &node, const 
 {
     const double native[2] = {times.best(loadName(load, "fltLoad")), times.best(saveName(save, "fltSave"))};
     const double wasm[2] = {node.decodeSeconds, node.encodeSeconds};
-    const double inside[2] = {node.decodeInsideSeconds, node.encodeInsideSeconds};
+    const double copy[2] = {node.decodeCopySeconds, node.encodeCopySeconds};
     const char *wasmNames[2] = {"decode", "encode"};
     const char *nativeNames[2] = {"fltLoad", "fltSave"};
     const std::string cases[2] = {load.label, save.label};
     std::printf("\nWebAssembly in node: the npm package's decode and encode (bytes in, a new Uint8Array out),\n"
                 "against the native module in this run (fltLoad and fltSave, through the host kernel's files);\n"
-                "'inside': the same with the result left in the WebAssembly memory\n");
+                "both called as the package's users call them; 'copy': a copy of the call's result into a\n"
+                "new Uint8Array (slice), timed alone in node, as no contender\n");
     if (!node.ran)
         std::printf("  not run: %s\n", node.why.c_str());
     std::printf("%-48s %9s %9s | %s\n", "operation", "ms", "native ms", "speed over native");
@@ -82,8 +91,7 @@ void printNodeTable(const SummaryReporter &times, const NodeTiming &node, const 
         const std::string label = std::string(wasmNames[i]) + " " + cases[i] + " (vs " + nativeNames[i] + ")";
         const double ratio = node.ran && native[i] > 0 ? native[i] / wasm[i] : NAN;
         printRow(label, node.ran ? wasm[i] : -1, native[i], ratio);
-        printRow(std::string("  inside"), node.ran ? inside[i] : -1, native[i],
-                 node.ran && native[i] > 0 && inside[i] > 0 ? native[i] / inside[i] : NAN);
+        printRow(std::string("  copy of its result"), node.ran ? copy[i] : -1, -1, NAN);
         targets.add(std::string("npm package in node: ") + wasmNames[i] + " " + cases[i] + " speed over " +
                         nativeNames[i] + "'s",
                     ratio, TargetTable::Goal::AtLeast, kTargetRatio);

@@ -1,30 +1,65 @@
 // SPDX-License-Identifier: MIT
 // Times the npm package's decode and encode in node, for xbm_bench:
 //   node node_package.mjs PACKAGE_DIR LOAD.xbm SAVED.xbm REPETITIONS
-// decode of LOAD.xbm's bytes, and encode of SAVED.xbm's pixels, which must
-// give SAVED.xbm's bytes again (fltSave wrote it, naming the image after
-// the file). Prints "decode SECONDS" and "encode SECONDS", the fastest
-// repetition of each, after one untimed run; then "decode-inside" and
-// "encode-inside", the same work with the result left in the WebAssembly
-// memory instead of copied out into a new Uint8Array, which for 56 MB of
-// text is most of encode's time (fresh pages, each written once).
-import { readFileSync } from 'node:fs';
+// PACKAGE_DIR is the package's folder as npm pack takes it: its
+// package.json and the files that lists. The package is imported through
+// the entry point its package.json names, and only its exported decode and
+// encode are called, as its users call them, so that the figures follow
+// whatever the package does underneath.
+//
+// decode(bytes) of LOAD.xbm's bytes, and encode(image, { name }) of
+// SAVED.xbm's pixels, which must give SAVED.xbm's bytes again (fltSave
+// wrote it, naming the image after the file). Prints "decode SECONDS" and
+// "encode SECONDS", the fastest repetition of each, after one untimed run;
+// then "decode-copy" and "encode-copy": the same for a copy of each call's
+// result into a new Uint8Array (slice), timed alone on the result it gave:
+// about what copying a result of that size out of the WebAssembly memory
+// costs, which for 56 MB of text (fresh pages, each written once) is much
+// of encode's time. A failure is one line on standard error, the exit status 1.
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { pathToFileURL } from 'node:url';
 
-const [packageDir, loadPath, savedPath, repetitionText] = process.argv.slice(2);
+function fail(words) {
+  console.error(`node_package.mjs: ${words}`);
+  process.exit(1);
+}
+
+// The module file that `import ... from 'xbmflt'` loads in node: exports
+// ".", else exports itself, else main, with the node, import or default
+// condition of a conditional export.
+function entryPoint(manifest) {
+  let entry = manifest.exports?.['.'] ?? manifest.exports ?? manifest.main ?? 'index.js';
+  while (entry !== null && typeof entry === 'object')
+    entry = entry.node ?? entry.import ?? entry.default ?? null;
+  return typeof entry === 'string' ? entry : null;
+}
+
+async function importPackage(packageDir) {
+  const manifestPath = path.join(packageDir, 'package.json');
+  if (!existsSync(manifestPath))
+    fail(`no package in ${packageDir}: no package.json (scripts/build-wasm.sh makes it)`);
+  const manifest = JSON.parse(readFileSync(manifestPath, 'utf8'));
+  // The files it names plainly; a pattern is left to npm.
+  const missing = (manifest.files ?? [])
+    .filter((file) => !/[*?[\]{}!]/.test(file))
+    .filter((file) => !existsSync(path.join(packageDir, file)));
+  if (missing.length > 0)
+    fail(`the package in ${packageDir} lacks ${missing.join(', ')} (scripts/build-wasm.sh makes it)`);
+  const entry = entryPoint(manifest);
+  if (entry === null) fail(`${manifestPath} names no entry point for node`);
+  const xbm = await import(pathToFileURL(path.join(packageDir, entry)).href);
+  for (const name of ['decode', 'encode'])
+    if (typeof xbm[name] !== 'function') fail(`the package in ${packageDir} exports no ${name} function`);
+  return xbm;
+}
+
+const [packageArgument, loadPath, savedPath, repetitionText] = process.argv.slice(2);
 const repetitions = Number(repetitionText);
-// The package's exports, caught as it instantiates, for the second pair.
-let raw = null;
-const instantiate = WebAssembly.instantiate;
-WebAssembly.instantiate = async (...args) => {
-  const made = await instantiate(...args);
-  raw ??= made.instance.exports;
-  return made;
-};
-const xbm = await import(pathToFileURL(path.join(path.resolve(packageDir), 'index.js')).href);
-WebAssembly.instantiate = instantiate;
+if (packageArgument === undefined || savedPath === undefined || !Number.isSafeInteger(repetitions) ||
+    repetitions < 1)
+  fail('usage: node node_package.mjs PACKAGE_DIR LOAD.xbm SAVED.xbm REPETITIONS');
 
 function fastest(operation) {
   operation();
@@ -37,33 +72,25 @@ function fastest(operation) {
   return best / 1000;
 }
 
-const loadBytes = new Uint8Array(readFileSync(loadPath));
-const decodeSeconds = fastest(() => xbm.decode(loadBytes));
+try {
+  const { decode, encode } = await importPackage(path.resolve(packageArgument));
 
-const saved = new Uint8Array(readFileSync(savedPath));
-const image = xbm.decode(saved);
-const name = path.basename(savedPath);
-const text = xbm.encode(image, { name });
-if (Buffer.compare(Buffer.from(text), Buffer.from(saved)) !== 0) {
-  console.error(`encode does not give ${savedPath} again`);
-  process.exit(1);
-}
-const encodeSeconds = fastest(() => xbm.encode(image, { name }));
-console.log(`decode ${decodeSeconds}`);
-console.log(`encode ${encodeSeconds}`);
+  const loadBytes = new Uint8Array(readFileSync(loadPath));
+  const decodeSeconds = fastest(() => decode(loadBytes));
+  const decoded = decode(loadBytes).data;
 
-// The same calls as the package makes, but for the copy of the result.
-function inside(parts, call) {
-  const length = parts.reduce((sum, part) => sum + part.length, 0);
-  let at = raw.xbm_input(length);
-  for (const part of parts) {
-    new Uint8Array(raw.memory.buffer, at, part.length).set(part);
-    at += part.length;
-  }
-  if (call() !== 1) throw new Error('the module refused the input');
-  raw.xbm_release();
+  const saved = new Uint8Array(readFileSync(savedPath));
+  const image = decode(saved);
+  const name = path.basename(savedPath);
+  const text = encode(image, { name });
+  if (!(text instanceof Uint8Array) || Buffer.compare(Buffer.from(text), Buffer.from(saved)) !== 0)
+    fail(`encode does not give ${savedPath} again`);
+  const encodeSeconds = fastest(() => encode(image, { name }));
+
+  console.log(`decode ${decodeSeconds}`);
+  console.log(`encode ${encodeSeconds}`);
+  console.log(`decode-copy ${fastest(() => decoded.slice())}`);
+  console.log(`encode-copy ${fastest(() => text.slice())}`);
+} catch (error) {
+  fail(error?.message ?? String(error));
 }
-const nameBytes = new TextEncoder().encode(name);
-console.log(`decode-inside ${fastest(() => inside([loadBytes], raw.xbm_decode))}`);
-console.log(`encode-inside ${fastest(() =>
-  inside([nameBytes, image.data], () => raw.xbm_encode(image.width, image.height, 0, nameBytes.length)))}`);
