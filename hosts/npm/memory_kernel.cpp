@@ -245,3 +245,15 @@ extern "C" HostPalette hostCreatePalette(const uint8_t *entries, int32_t count)
     kernel.paletteMade = true;
     return 1;
 }
+
+// Reading the palette back, as the host kernel library offers it
+// (kernel/host_palettes.h): the one palette there is, handle 1.
+extern "C" int32_t hostPaletteEntries(HostPalette palette, uint8_t *entries, int32_t maxCount)
+{
+    if (palette != 1 || !kernel.paletteMade)
+        return -1;
+    const int32_t count = maxCount < 2 ? maxCount : 2;
+    if (entries != nullptr && count > 0)
+        memcpy(entries, kernel.palette, static_cast<size_t>(count) * 4);
+    return 2;
+}

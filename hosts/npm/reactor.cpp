@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The functions the WebAssembly reactor exports to its JavaScript layer
-// (hosts/npm/index.js). The caller copies its bytes into the buffer
+// (index.js). The caller copies its bytes into the buffer
 // xbm_input gives, calls one of info, decode or encode, copies out the
 // result or the failure, and calls xbm_release. Underneath are the module's
-// own fltInfo, fltLoad and fltSave over the memory kernel, with the tool's
-// checks, and its words and diagnosis for what is refused.
+// own fltInfo, fltLoad and fltSave over the memory kernel, called, checked
+// and explained as every host does (xbmhost/).
 #include <stdint.h>
 #include <string.h>
 
@@ -14,6 +14,9 @@
 #include "common/xbm_status.h"
 #include "xbmhost/refusals/diagnosis.h"
 #include "entry/flt_entry.h"
+#include "xbmhost/module/row_loading.h"
+#include "xbmhost/module/row_saving.h"
+#include "xbmhost/module/xbm_facts.h"
 #include "xbmhost/refusals/failure.h"
 #include "xbmhost/hotspot/hot_spot_text.h"
 #include "xbmhost/picture/image_limits.h"
@@ -56,149 +59,65 @@ int32_t failExplained(Failure failure)
     return fail(failure);
 }
 
-// fltInfo on the input, with the checks xbmtool makes of what it says
+// The module's own entry points, linked in: nothing is loaded at run time.
+const FilterEntries kModule = {fltInfo, fltLoad, fltSave};
+
+// fltInfo on the input, with the checks every host makes of what it says
 // before anything is allocated for the image.
 int32_t describeInput()
 {
     Failure failure;
     if (!checkXbmFileLength(kNoFile, wasmkernel::inputSize(), failure))
         return fail(failure);
-    const int32_t handle = hostOpen(wasmkernel::kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    int32_t handle = hostOpen(wasmkernel::kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     if (handle < 0)
         return failStatus(FLT_ERR_OPEN);
-    FileInfo info{};
-    InfoRequest request{};
-    request.fileHandle = handle;
-    request.fileInfo = &info;
-    int32_t status = fltInfo(&request);
-    XbmHeader header{};
+    XbmFacts facts;
+    if (!describeOpenXbm(kModule, handle, wasmkernel::kInputPath, wasmkernel::inputSize(), LenientHint::Omit, facts,
+                         failure))
+        return failExplained(failure);
     // The element size, which fltInfo does not report, as the module's
     // header reader decides it.
-    if (status == FLT_SUCCESS)
-        status = xbmReadHeader(handle, &header);
+    handle = hostOpen(wasmkernel::kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    if (handle < 0)
+        return failStatus(FLT_ERR_OPEN);
+    XbmHeader header{};
+    const int32_t status = xbmReadHeader(handle, &header);
     hostClose(handle);
     if (status != FLT_SUCCESS)
         return failExplained(explainInfoFailure(wasmkernel::kInputPath, status, LenientHint::Omit));
-    if (!checkPositiveSize(kNoFile, info.width, info.height, failure))
-        return fail(failure);
-    // Every byte of a row takes at least one character of text.
-    const uint64_t least =
-        static_cast<uint64_t>(packedRowBytes(info.width)) * static_cast<uint64_t>(info.height);
-    if (!checkFileCanHold(kNoFile, info.width, info.height, least, wasmkernel::inputSize(), failure))
-        return fail(failure);
-    outcome.width = info.width;
-    outcome.height = info.height;
+    outcome.width = facts.width;
+    outcome.height = facts.height;
     outcome.elementBits = header.elementType != 0 ? 8 : 16;
     return FLT_SUCCESS;
 }
 
-struct LoadContext {
-    uint8_t *rows = nullptr;
-    uint32_t rowBytes = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t nextRow = 0;
-    // The output row is (row & keepMask) | (~row & flipMask): the palette
-    // says which of a bit's two values is black.
-    uint8_t keepMask = 0xFF;
-    uint8_t flipMask = 0x00;
-    bool paletteRead = false;
-    bool failed = false;
+// The rows, one after another, into the output.
+class OutputReceiver : public RowReceiver {
+  public:
+    OutputReceiver(uint8_t *rows, size_t rowBytes) : rows_(rows), rowBytes_(rowBytes) {}
+    uint8_t *rowPlace(int32_t index) override { return rows_ + static_cast<size_t>(index) * rowBytes_; }
+    bool rowDone(int32_t, Failure &) override { return true; }
+
+  private:
+    uint8_t *rows_;
+    size_t rowBytes_;
 };
 
-// Dark when the entry's colour bytes average below mid-grey.
-bool entryIsDark(const uint8_t *entry)
-{
-    return entry[0] + entry[1] + entry[2] < 3 * 128;
-}
+// The rows the caller copied in after the image name.
+class InputSupplier : public RowSupplier {
+  public:
+    InputSupplier(const uint8_t *rows, size_t rowBytes) : rows_(rows), rowBytes_(rowBytes) {}
+    bool fillRow(int32_t index, uint8_t *row, Failure &) override
+    {
+        memcpy(row, rows_ + static_cast<size_t>(index) * rowBytes_, rowBytes_);
+        return true;
+    }
 
-int32_t receiveRow(uintptr_t userData, BitmapDescriptor *, const uint8_t *row, int32_t, int32_t rowIndex,
-                   int32_t, uintptr_t)
-{
-    LoadContext &context = *reinterpret_cast<LoadContext *>(userData);
-    if (!context.paletteRead) {
-        const uint8_t *entries = wasmkernel::lastPalette();
-        if (entries == nullptr) {
-            context.failed = true;
-            return fail(Failure{kNoFile, "the module gave the image no two-colour palette",
-                                FLT_ERR_NOT_THIS_FORMAT});
-        }
-        context.flipMask = entryIsDark(entries) ? 0xFF : 0x00;
-        context.keepMask = entryIsDark(entries + 4) ? 0xFF : 0x00;
-        context.paletteRead = true;
-    }
-    if (rowIndex != context.nextRow || rowIndex >= context.height) {
-        context.failed = true;
-        return fail(Failure{kNoFile,
-                            "the module delivered row " + std::to_string(rowIndex) + " where row " +
-                                std::to_string(context.nextRow) + " was due",
-                            FLT_ERR_BAD_BUFFER});
-    }
-    uint8_t *out = context.rows + static_cast<size_t>(rowIndex) * context.rowBytes;
-    const uint8_t keep = context.keepMask;
-    const uint8_t flip = context.flipMask;
-    if (keep == 0xFF && flip == 0x00) {
-        memcpy(out, row, context.rowBytes);
-    } else {
-        for (uint32_t i = 0; i < context.rowBytes; ++i)
-            out[i] = static_cast<uint8_t>((row[i] & keep) | (~row[i] & flip));
-    }
-    const int spare = static_cast<int>(context.rowBytes * 8 - static_cast<uint32_t>(context.width));
-    out[context.rowBytes - 1] &= static_cast<uint8_t>(0xFF << spare);
-    ++context.nextRow;
-    return FLT_SUCCESS;
-}
-
-struct SaveContext {
-    const uint8_t *rows = nullptr;
-    uint32_t rowBytes = 0;
-    uint8_t lastByteMask = 0xFF; // the pixels of a row's last byte
-    int32_t height = 0;
-    BitmapDescriptor prepared{};
-    uint8_t *row = nullptr;
-    // The module complements every value when byte 10 of the colour block
-    // is below 127.
-    uint8_t colours[16] = {};
+  private:
+    const uint8_t *rows_;
+    size_t rowBytes_;
 };
-
-SaveContext &saveContextOf(uintptr_t hostField16)
-{
-    return *reinterpret_cast<SaveContext *>(hostField16);
-}
-
-int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t bitsPerPixel,
-                    uintptr_t *hostField16, uint8_t **rowBuffer, int32_t, uintptr_t, uintptr_t,
-                    uint8_t **colours)
-{
-    if (bitsPerPixel != 1)
-        return FLT_ERR_BITS_PER_PIXEL;
-    SaveContext &context = saveContextOf(*hostField16);
-    *prepared = &context.prepared;
-    *rowBuffer = context.row;
-    *colours = context.colours;
-    return FLT_SUCCESS;
-}
-
-int32_t fetchRow(BitmapDescriptor *, BitmapDescriptor *, uint8_t *rowBuffer, int32_t rowIndex, int32_t,
-                 uintptr_t hostField16, uintptr_t, uintptr_t, uint8_t *)
-{
-    const SaveContext &context = saveContextOf(hostField16);
-    if (rowIndex < 0 || rowIndex >= context.height)
-        return FLT_ERR_BAD_BUFFER;
-    memcpy(rowBuffer, context.rows + static_cast<size_t>(rowIndex) * context.rowBytes, context.rowBytes);
-    // Padding bits are no pixels: as xbmtool's image readers, clear them.
-    rowBuffer[context.rowBytes - 1] &= context.lastByteMask;
-    return FLT_SUCCESS;
-}
-
-int32_t finishCopy(BitmapDescriptor *, BitmapDescriptor **prepared, uintptr_t *, uint8_t **rowBuffer,
-                   uint8_t **colours)
-{
-    *prepared = nullptr;
-    *rowBuffer = nullptr;
-    *colours = nullptr;
-    return FLT_SUCCESS;
-}
 
 // The hot spot's lines put into the text fltSave wrote, as xbmtool encode
 // --hot-spot puts them into its file.
@@ -242,32 +161,18 @@ XBM_WASM_EXPORT("xbm_decode") int32_t xbmDecode()
     int32_t status = describeInput();
     if (status != FLT_SUCCESS)
         return status;
-    LoadContext context;
-    context.width = outcome.width;
-    context.height = outcome.height;
-    context.rowBytes = static_cast<uint32_t>(packedRowBytes(outcome.width));
+    const size_t rowBytes = static_cast<size_t>(packedRowBytes(outcome.width));
     // No more than the text: describeInput checked that each row byte has a
     // byte of text.
-    context.rows = wasmkernel::sizeOutput(context.rowBytes * static_cast<uint32_t>(outcome.height));
-    if (context.rows == nullptr)
+    uint8_t *rows = wasmkernel::sizeOutput(static_cast<uint32_t>(rowBytes) * static_cast<uint32_t>(outcome.height));
+    if (rows == nullptr)
         return failStatus(FLT_ERR_ROW_MEMORY);
-
-    BitmapDescriptor descriptor{};
-    descriptor.width = outcome.width;
-    descriptor.height = outcome.height;
-    LoadRequest request{};
-    request.path = wasmkernel::kInputPath;
-    request.descriptor = &descriptor;
-    request.rowCallback = receiveRow;
-    request.userData = reinterpret_cast<uintptr_t>(&context);
-    status = fltLoad(&request);
-    if (status != FLT_SUCCESS)
-        return context.failed ? status : failExplained(explainLoadFailure(wasmkernel::kInputPath, status, LenientHint::Omit));
-    if (context.nextRow != outcome.height)
-        return fail(Failure{kNoFile,
-                            "the module delivered " + std::to_string(context.nextRow) + " of " +
-                                std::to_string(outcome.height) + " rows",
-                            FLT_ERR_BAD_CONTENT});
+    OutputReceiver receiver(rows, rowBytes);
+    const LoadOutcome loaded = loadRows(kModule, wasmkernel::kInputPath, kNoFile, outcome.width, outcome.height, receiver);
+    if (loaded.hostFailed)
+        return fail(loaded.failure);
+    if (loaded.status != FLT_SUCCESS)
+        return failExplained(explainLoadFailure(wasmkernel::kInputPath, loaded.status, LenientHint::Omit));
     return FLT_SUCCESS;
 }
 
@@ -297,47 +202,30 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
         return failStatus(FLT_ERR_BAD_BUFFER);
     const char *text = reinterpret_cast<const char *>(wasmkernel::input());
     const std::string name(text, nameLength);
-    SaveContext context;
-    context.rows = wasmkernel::input() + nameLength;
-    context.rowBytes = static_cast<uint32_t>(packedRowBytes(width));
-    context.height = height;
+    const size_t rowBytes = static_cast<size_t>(packedRowBytes(width));
     // The rows must be the image's, every byte of them.
     if (static_cast<uint64_t>(wasmkernel::inputSize() - nameLength) !=
-        static_cast<uint64_t>(context.rowBytes) * static_cast<uint64_t>(height))
+        static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(height))
         return failStatus(FLT_ERR_BAD_BUFFER);
-    context.lastByteMask = static_cast<uint8_t>(0xFF << (context.rowBytes * 8 - static_cast<uint32_t>(width)));
-    context.prepared.width = width;
-    context.prepared.height = height;
-    memset(context.colours, 0xFF, sizeof context.colours);
-    context.colours[10] = invert != 0 ? 0 : 0xFF;
-    context.row = static_cast<uint8_t *>(hostAlloc(context.rowBytes));
     // The writer's layout: " 0x.. ," for each value and a line end for
     // each row, after a header of at most a few hundred bytes. Room for
     // all of it at once spares copying the text as it grows.
-    const uint64_t room =
-        1024 + static_cast<uint64_t>(height) * (1 + 7 * static_cast<uint64_t>(context.rowBytes));
+    const uint64_t room = 1024 + static_cast<uint64_t>(height) * (1 + 7 * static_cast<uint64_t>(rowBytes));
     const uint32_t guess = room < INT32_MAX ? static_cast<uint32_t>(room) : 0;
-    if (context.row == nullptr || !wasmkernel::resetOutput(guess)) {
-        hostFree(context.row);
+    if (!wasmkernel::resetOutput(guess))
         return failStatus(FLT_ERR_ROW_MEMORY);
-    }
 
     // fltSave names the image after the file it writes: as xbmtool does,
     // the file is given the name made an identifier.
     const std::string fileName = imageFileName(name, "-", "");
-    BitmapDescriptor source = context.prepared; // orientation 0: rows top first
-    SaveRequest request{};
-    request.path = fileName.c_str();
-    request.source = &source;
-    request.bitsPerPixel = 1;
-    request.hostField16 = reinterpret_cast<uintptr_t>(&context);
-    request.prepare = prepareCopy;
-    request.finish = finishCopy;
-    request.getRow = fetchRow;
-    const int32_t status = fltSave(&request);
-    hostFree(context.row);
-    if (status != FLT_SUCCESS)
-        return failStatus(status);
+    InputSupplier supplier(wasmkernel::input() + nameLength, rowBytes);
+    const SaveOutcome saved = saveRows(kModule, fileName.c_str(), kNoFile, width, height, invert != 0, supplier);
+    if (saved.hostFailed)
+        return fail(saved.failure);
+    if (saved.status != FLT_SUCCESS)
+        return failStatus(saved.status);
+    if (saved.rowsServed != height)
+        return fail(shortSaveFailure(kNoFile, saved.rowsServed, height));
     return hotSpot ? addHotSpotLines(spotX, spotY) : FLT_SUCCESS;
 }
 

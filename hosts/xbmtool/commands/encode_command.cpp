@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 // encode: the input image is served to fltSave through the prepare, get-row
 // and finish callbacks, one row at a time, as the module asks for them.
-#include <cstring>
-#include <vector>
-
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "xbmhost/naming/image_name.h"
 #include "common/xbm_status.h"
-#include "host/host_records.h"
+#include "xbmhost/module/row_saving.h"
 #include "hotspot/hot_spot_lines.h"
 #include "xbmhost/hotspot/hot_spot_text.h"
 #include "xbmhost/picture/image_limits.h"
@@ -25,76 +22,30 @@ namespace {
 // 64 KiB, 0.75 of 16 MiB, a third of unbuffered.
 constexpr uint32_t kSaveBufferSize = 1024 * 1024;
 
-// The module complements every value when byte 10 of the colour block is
-// below 127.
-constexpr size_t kColourBlockSize = 16;
-constexpr size_t kInvertByte = 10;
+// Each row read from the image source as the module asks for it.
+class SourceSupplier : public RowSupplier {
+  public:
+    SourceSupplier(ImageSource &source, const std::string &name) : source_(source), name_(name) {}
 
-struct SaveContext {
-    ImageSource *source = nullptr;
-    BitmapDescriptor prepared{};
-    std::vector<uint8_t> row;
-    uint8_t colours[kColourBlockSize] = {};
-    int32_t nextRow = 0;
-    Failure failure;
-    bool failed = false;
+    bool fillRow(int32_t, uint8_t *row, Failure &failure) override
+    {
+        // Nothing may unwind through the module.
+        try {
+            return source_.readRow(row, failure);
+        } catch (...) {
+            failure = Failure{name_, "not enough memory", FLT_ERR_ROW_MEMORY};
+            return false;
+        }
+    }
+
+  private:
+    ImageSource &source_;
+    const std::string &name_;
 };
 
-SaveContext &contextOf(uintptr_t hostField16)
-{
-    return *reinterpret_cast<SaveContext *>(hostField16);
-}
-
-int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t bitsPerPixel,
-                    uintptr_t *hostField16, uint8_t **rowBuffer, int32_t, uintptr_t, uintptr_t,
-                    uint8_t **colours)
-{
-    if (bitsPerPixel != 1)
-        return FLT_ERR_BITS_PER_PIXEL;
-    // The image is already 1 bit per pixel: the copy is the source read row
-    // by row into one buffer.
-    SaveContext &context = contextOf(*hostField16);
-    *prepared = &context.prepared;
-    *rowBuffer = context.row.data();
-    *colours = context.colours;
-    return FLT_SUCCESS;
-}
-
-int32_t fetchRow(BitmapDescriptor *, BitmapDescriptor *, uint8_t *rowBuffer, int32_t rowIndex, int32_t,
-                 uintptr_t hostField16, uintptr_t, uintptr_t, uint8_t *)
-{
-    SaveContext &context = contextOf(hostField16);
-    // Nothing may unwind through the module.
-    try {
-        if (rowIndex != context.nextRow) {
-            context.failure = Failure{context.failure.file,
-                                      "the module asked for row " + std::to_string(rowIndex) + " where row " +
-                                          std::to_string(context.nextRow) + " was due",
-                                      FLT_ERR_BAD_BUFFER};
-        } else if (context.source->readRow(rowBuffer, context.failure)) {
-            ++context.nextRow;
-            return FLT_SUCCESS;
-        }
-    } catch (...) {
-        context.failure = Failure{context.failure.file, "not enough memory", FLT_ERR_ROW_MEMORY};
-    }
-    context.failed = true;
-    return context.failure.status;
-}
-
-int32_t finishCopy(BitmapDescriptor *, BitmapDescriptor **prepared, uintptr_t *, uint8_t **rowBuffer,
-                   uint8_t **colours)
-{
-    // The buffers belong to the context, which outlives the save.
-    *prepared = nullptr;
-    *rowBuffer = nullptr;
-    *colours = nullptr;
-    return FLT_SUCCESS;
-}
-
-struct SaveOutcome {
-    int32_t status = FLT_SUCCESS; // the module's
-    bool writeFailed = false;     // a write of the save failed, with errno
+struct BufferedSave {
+    SaveOutcome saved;
+    bool writeFailed = false; // a write of the save failed, with errno
     int32_t writeError = 0;
 };
 
@@ -102,12 +53,14 @@ struct SaveOutcome {
 // where the module never looks, in hostClose, so the kernel is asked after
 // the save. Buffering is off again afterwards, for whatever the tool opens
 // next.
-SaveOutcome saveBuffered(const FilterModule &module, SaveRequest &request)
+BufferedSave saveBuffered(const FilterModule &module, const std::string &fileName, const std::string &inName,
+                          const ImageSource &image, bool invert, RowSupplier &supplier)
 {
-    SaveOutcome outcome;
+    BufferedSave outcome;
     hostTakeWriteFailure(nullptr); // nothing from before the save counts
     hostBufferWrites(kSaveBufferSize);
-    outcome.status = module.save(&request);
+    outcome.saved = saveRows(module.entries(), fileName.c_str(), inName, static_cast<int32_t>(image.width()),
+                             static_cast<int32_t>(image.height()), invert, supplier);
     hostBufferWrites(0);
     outcome.writeFailed = hostTakeWriteFailure(&outcome.writeError) != 0;
     return outcome;
@@ -154,34 +107,16 @@ bool encodeFile(const FilterModule &module, const std::string &in, const std::st
         !source->start(failure))
         return false;
 
-    SaveContext context;
-    context.source = source.get();
-    context.failure.file = inName;
-    context.prepared.width = static_cast<int32_t>(source->width());
-    context.prepared.height = static_cast<int32_t>(source->height());
-    context.row.resize(static_cast<size_t>(packedRowBytes(source->width())));
-    std::memset(context.colours, 0xFF, sizeof context.colours);
-    context.colours[kInvertByte] = invert ? 0 : 0xFF;
-
-    BitmapDescriptor sourceDescriptor = context.prepared; // orientation 0: rows top first
-    SaveRequest request{};
-    request.path = fileName.c_str();
-    request.source = &sourceDescriptor;
-    request.bitsPerPixel = 1;
-    request.hostField16 = reinterpret_cast<uintptr_t>(&context);
-    request.prepare = prepareCopy;
-    request.finish = finishCopy;
-    request.getRow = fetchRow;
-
-    SaveOutcome saved;
+    SourceSupplier supplier(*source, inName);
+    BufferedSave saved;
     {
         WorkingFolder inside;
         if (!inside.enter(folder, output.name(), failure))
             return false;
-        saved = saveBuffered(module, request);
+        saved = saveBuffered(module, fileName, inName, *source, invert, supplier);
     }
-    if (saved.status != FLT_SUCCESS && context.failed) {
-        failure = context.failure;
+    if (saved.saved.hostFailed) {
+        failure = saved.saved.failure;
         return false;
     }
     if (saved.writeFailed) {
@@ -190,15 +125,12 @@ bool encodeFile(const FilterModule &module, const std::string &in, const std::st
         failure = systemFailure(output.name(), "cannot write the output", saved.writeError, FLT_ERR_WRITE);
         return false;
     }
-    if (saved.status != FLT_SUCCESS) {
-        failure = statusFailure(output.name(), saved.status);
+    if (saved.saved.status != FLT_SUCCESS) {
+        failure = statusFailure(output.name(), saved.saved.status);
         return false;
     }
-    if (context.nextRow != context.prepared.height) {
-        failure = Failure{output.name(),
-                          "the module wrote " + std::to_string(context.nextRow) + " of " +
-                              std::to_string(context.prepared.height) + " rows",
-                          FLT_ERR_WRITE};
+    if (saved.saved.rowsServed != static_cast<int32_t>(source->height())) {
+        failure = shortSaveFailure(output.name(), saved.saved.rowsServed, static_cast<int32_t>(source->height()));
         return false;
     }
     if (!hotSpot.empty()) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What fltInfo says about an XBM file, once the tool has checked that the
-// image is usable.
+// What fltInfo says about an XBM file the tool reads, once checked as
+// every host checks it (xbmhost/module/xbm_facts.h).
 #ifndef XBMTOOL_XBM_FACTS_H
 #define XBMTOOL_XBM_FACTS_H
 
@@ -8,15 +8,9 @@
 #include <string>
 
 #include "commands/filter_module.h"
+#include "xbmhost/module/xbm_facts.h"
 #include "xbmhost/refusals/failure.h"
 #include "output/input_spool.h"
-
-struct XbmFacts {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t bitsPerPixel = 0;
-    uint32_t uncompressedSize = 0;
-};
 
 // Opens path through the host kernel, asks fltInfo about it, and refuses a
 // zero or negative size and more pixels than the file's bytes can hold. A

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "system/libraries.h"
+#include "xbmhost/system/libraries.h"
 
 namespace {
 

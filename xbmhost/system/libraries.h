@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Shared libraries opened while the tool runs: the filter module, and libpng
-// and libnetpbm on first use. posix/libraries.cpp: dlopen and dlsym.
-#ifndef XBMTOOL_LIBRARIES_H
-#define XBMTOOL_LIBRARIES_H
+// Shared libraries opened while a host runs: the filter module, and, for
+// xbmtool, libpng and libnetpbm on first use. posix/libraries.cpp: dlopen
+// and dlsym; win32/libraries.cpp: LoadLibraryW and GetProcAddress.
+#ifndef XBMHOST_LIBRARIES_H
+#define XBMHOST_LIBRARIES_H
 
 // How a library is opened.
 enum class LibraryUse {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // LoadLibraryW: every function of a DLL is bound at its load, so both uses
 // are the same here.
-#include "system/libraries.h"
+#include "xbmhost/system/libraries.h"
 
 #include <string>
 

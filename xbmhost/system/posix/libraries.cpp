@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "system/libraries.h"
+#include "xbmhost/system/libraries.h"
 
 #include <dlfcn.h>
 
