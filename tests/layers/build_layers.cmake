@@ -1,0 +1,58 @@
+# SPDX-License-Identifier: MIT
+# What the include check cannot see: a build file that compiles another
+# host's sources or puts its folder on an include path. Every CMakeLists.txt
+# and .cmake file under hosts/NAME/ may name hosts/NAME/ only, and those of
+# xbmhost/, kernel/ and src/ no host at all. TOP is the tree; each line that
+# names a folder it must not is reported as FILE:LINE.
+cmake_minimum_required(VERSION 3.25)
+
+file(GLOB host_dirs LIST_DIRECTORIES true RELATIVE ${TOP}/hosts ${TOP}/hosts/*)
+set(hosts "")
+foreach(dir ${host_dirs})
+  if(IS_DIRECTORY ${TOP}/hosts/${dir})
+    list(APPEND hosts ${dir})
+  endif()
+endforeach()
+if(NOT hosts)
+  message(FATAL_ERROR "no host folders under ${TOP}/hosts")
+endif()
+
+set(breaks "")
+set(files_read 0)
+function(check_build_files folder allowed)
+  file(GLOB_RECURSE build_files RELATIVE ${TOP} ${TOP}/${folder}/CMakeLists.txt ${TOP}/${folder}/*.cmake)
+  foreach(build_file ${build_files})
+    math(EXPR files_read "${files_read} + 1")
+    file(STRINGS ${TOP}/${build_file} lines)
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      foreach(host ${hosts})
+        if(NOT host STREQUAL allowed AND line MATCHES "hosts/${host}(/|[^A-Za-z0-9_-]|$)")
+          list(APPEND breaks "${build_file}:${number}: names hosts/${host}/")
+        endif()
+      endforeach()
+      # The tool's folder before the hosts stood side by side.
+      if(line MATCHES "tools/xbmtool")
+        list(APPEND breaks "${build_file}:${number}: names tools/xbmtool/")
+      endif()
+    endforeach()
+  endforeach()
+  set(breaks "${breaks}" PARENT_SCOPE)
+  set(files_read ${files_read} PARENT_SCOPE)
+endfunction()
+
+foreach(host ${hosts})
+  check_build_files(hosts/${host} ${host})
+endforeach()
+foreach(layer src kernel xbmhost)
+  check_build_files(${layer} "")
+endforeach()
+if(files_read LESS 3)
+  message(FATAL_ERROR "read only ${files_read} build files under ${TOP}")
+endif()
+if(breaks)
+  list(JOIN breaks "\n" listed)
+  message(FATAL_ERROR "build files that reach into another host:\n${listed}")
+endif()
+message(STATUS "${files_read} build files, none reaching into another host")
