@@ -10,7 +10,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/pkg_config_escapes.cmake)
 xbm_skip_where_pkg_config_cannot_carry(${PREFIX}/${LIBDIR}/pkgconfig)
 
-file(STRINGS ${SOURCE_DIR}/README.md readme_lines REGEX "^    cc hosts/example/host\\.c ")
+file(STRINGS ${SOURCE_DIR}/README.md readme_lines REGEX "^(    )?cc hosts/example/host\\.c ")
 list(LENGTH readme_lines count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "README.md should show one 'cc hosts/example/host.c ...' line, not ${count}")
