@@ -18,10 +18,10 @@
 #include "xbmhost/module/row_saving.h"
 #include "xbmhost/module/xbm_facts.h"
 #include "xbmhost/refusals/failure.h"
+#include "xbmhost/refusals/xbm_text.h"
 #include "xbmhost/hotspot/hot_spot_text.h"
 #include "xbmhost/picture/image_limits.h"
 #include "memory_kernel.h"
-#include "read/xbm_read.h"
 
 #define XBM_WASM_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
@@ -69,26 +69,19 @@ int32_t describeInput()
     Failure failure;
     if (!checkXbmFileLength(kNoFile, wasmkernel::inputSize(), failure))
         return fail(failure);
-    int32_t handle = hostOpen(wasmkernel::kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    const int32_t handle = hostOpen(wasmkernel::kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     if (handle < 0)
         return failStatus(FLT_ERR_OPEN);
     XbmFacts facts;
     if (!describeOpenXbm(kModule, handle, wasmkernel::kInputPath, wasmkernel::inputSize(), LenientHint::Omit, facts,
                          failure))
         return failExplained(failure);
-    // The element size, which fltInfo does not report, as the module's
-    // header reader decides it.
-    handle = hostOpen(wasmkernel::kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
-    if (handle < 0)
-        return failStatus(FLT_ERR_OPEN);
-    XbmHeader header{};
-    const int32_t status = xbmReadHeader(handle, &header);
-    hostClose(handle);
-    if (status != FLT_SUCCESS)
-        return failExplained(explainInfoFailure(wasmkernel::kInputPath, status, LenientHint::Omit));
+    // The element size, which fltInfo does not report, as every host
+    // reads it from the header (0 where it cannot tell, as xbmtool info).
+    const int elementBits = elementBitsOf(wasmkernel::kInputPath);
     outcome.width = facts.width;
     outcome.height = facts.height;
-    outcome.elementBits = header.elementType != 0 ? 8 : 16;
+    outcome.elementBits = elementBits;
     return FLT_SUCCESS;
 }
 
