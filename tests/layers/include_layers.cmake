@@ -39,16 +39,13 @@ get_filename_component(TOP "${TOP}" ABSOLUTE)
 
 # Inside xbmtool: commands/, with hotspot/ and lenient/ beside it (the
 # readings that info, decode, show and encode add to the module's), above
-# diagnosis/, output/ and images/, side by side above system/ and its
-# per-system folders; a file at the tool's top (failure.h) is below them
-# all. An interface that the system layer implements belongs to it, so an
-# arrow up is a header in the wrong folder. Folders gone to xbmhost/ keep
-# their line here until the tool has none of its own.
+# output/ and images/, side by side above system/ and its per-system
+# folders. An interface that the system layer implements belongs to it, so
+# an arrow up is a header in the wrong folder.
 set(tool_dir hosts/xbmtool)
 set(tool_layer_commands 3)
 set(tool_layer_hotspot 3)
 set(tool_layer_lenient 3)
-set(tool_layer_diagnosis 2)
 set(tool_layer_output 2)
 set(tool_layer_images 2)
 set(tool_layer_system 1)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The text that --lenient hands the module: the file as it is but for what
-// the lenient reading let pass (diagnosis/xbm_text.h's LenientFinds). The
+// the lenient reading let pass (xbmhost/refusals/xbm_text.h's LenientFinds). The
 // array taken whatever its name is renamed after the image, as the module
 // looks for it, the new name padded with spaces to the old one's length
 // when shorter; every byte inside a comment that the module refuses is

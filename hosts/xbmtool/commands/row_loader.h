@@ -15,7 +15,7 @@
 // Begins sink with the size in facts (from describeXbm), hands it every
 // row of the file at path, and finishes it. name is the file's name in
 // failures (a spooled copy's path means nothing to the user). A failure of
-// the module's own is explained from the file (diagnosis/diagnosis.h).
+// the module's own is explained from the file (xbmhost/refusals/diagnosis.h).
 bool loadRowsInto(const FilterModule &module, const std::string &path, const std::string &name,
                   const XbmFacts &facts, RowSink &sink, Failure &failure);
 

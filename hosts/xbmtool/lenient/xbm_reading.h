@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // An XBM file as the module is to read it: the file itself, or with
-// --lenient, where the tool's own reading (diagnosis/xbm_text.h) lets pass
+// --lenient, where the tool's own reading (xbmhost/refusals/xbm_text.h) lets pass
 // what the module's rules refuse, a mended copy (lenient/mended_text.h),
 // made under $TMPDIR as a stream's copy is, so that the module still does
 // all the decoding. Each thing let pass is told first on standard error,
