@@ -141,6 +141,7 @@ void checkInputs(const FilterModule &module, const Workspace &space)
         const LoadOutcome ours = loadXbm(module, input.path, input.width, input.height);
         if (ours.status != FLT_SUCCESS || ours.rows != input.height || ours.checksum != expected)
             throw std::runtime_error("fltLoad does not reproduce " + input.path +
+                                     (ours.problem.empty() ? "" : " (" + ours.problem + ")") +
                                      " (a file left by an interrupted run? remove the work folder)");
         if (&input - all.data() < static_cast<ptrdiff_t>(space.loads.size())) {
             const X11ReadOutcome x11 = x11ReadBitmapFile(input.path, true);
@@ -155,7 +156,8 @@ void checkSave(const FilterModule &module, const SaveCase &save, const std::stri
 {
     const LoadOutcome back = loadXbm(module, path, save.width, save.height);
     if (back.status != FLT_SUCCESS || back.checksum != imageChecksum(save.width, save.height, save.seed))
-        throw std::runtime_error("fltSave's file does not load back: " + path);
+        throw std::runtime_error("fltSave's file does not load back: " + path +
+                                 (back.problem.empty() ? "" : " (" + back.problem + ")"));
 }
 
 // Whether the extra measurement called name (not a Google Benchmark one)
@@ -297,7 +299,7 @@ int runBenchmarks(int argc, char **argv)
         std::fprintf(stderr, "xbm_bench: cannot enter %s\n", options.work.c_str());
         return 1;
     }
-    const FilterModule module = openFilterModule(XBM_BENCH_MODULE_PATH);
+    const FilterModule module(XBM_BENCH_MODULE_PATH);
     std::printf("Generating inputs in %s ...\n", options.work.c_str());
     std::fflush(stdout);
     const Workspace space = makeWorkspace();

@@ -1,81 +1,97 @@
 // SPDX-License-Identifier: MIT
 #include "module_host.h"
 
-#include <dlfcn.h>
-
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "common/xbm_status.h"
+#include "host/host_kernel.h"
+#include "host/host_records.h"
 #include "inputs.h"
 #include "kernel/host_write_buffering.h"
+#include "xbmhost/module/row_loading.h"
+#include "xbmhost/module/row_saving.h"
+#include "xbmhost/picture/image_limits.h"
 
 namespace bench {
 namespace {
 
-struct LoadContext {
+// Each row into one buffer, folded there.
+class ChecksumReceiver : public RowReceiver {
+  public:
+    explicit ChecksumReceiver(int32_t width)
+        : rowBytes_(static_cast<int32_t>(packedRowBytes(width))), row_(static_cast<size_t>(rowBytes_))
+    {
+    }
+
+    uint8_t *rowPlace(int32_t) override
+    {
+        return row_.data();
+    }
+
+    bool rowDone(int32_t, Failure &) override
+    {
+        checksum_ = foldRow(checksum_, row_.data(), rowBytes_);
+        ++rows_;
+        return true;
+    }
+
+    int32_t rows() const
+    {
+        return rows_;
+    }
+    uint64_t checksum() const
+    {
+        return checksum_;
+    }
+
+  private:
+    int32_t rowBytes_;
+    std::vector<uint8_t> row_;
+    int32_t rows_ = 0;
+    uint64_t checksum_ = 0;
+};
+
+struct BareLoad {
     int32_t rowBytes = 0;
     int32_t rows = 0;
     uint64_t checksum = 0;
 };
 
-int32_t receiveRow(uintptr_t userData, BitmapDescriptor *, const uint8_t *row, int32_t, int32_t, int32_t,
-                   uintptr_t)
+int32_t foldBareRow(uintptr_t userData, BitmapDescriptor *, const uint8_t *row, int32_t, int32_t, int32_t,
+                    uintptr_t)
 {
-    auto *context = reinterpret_cast<LoadContext *>(userData);
-    context->checksum = foldRow(context->checksum, row, context->rowBytes);
-    ++context->rows;
+    auto *load = reinterpret_cast<BareLoad *>(userData);
+    load->checksum = foldRow(load->checksum, row, load->rowBytes);
+    ++load->rows;
     return FLT_SUCCESS;
 }
 
-// Everything the save callbacks need; its address travels in host field 16.
-struct SaveContext {
-    BitmapDescriptor prepared{};
-    std::vector<uint8_t> rowBuffer;
-    uint8_t colours[16] = {};
-    const RowSource *source = nullptr;
+class SourceSupplier : public RowSupplier {
+  public:
+    explicit SourceSupplier(const RowSource &source) : source_(source) {}
+
+    bool fillRow(int32_t index, uint8_t *row, Failure &) override
+    {
+        source_(index, row);
+        return true;
+    }
+
+  private:
+    const RowSource &source_;
 };
-
-int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t, uintptr_t *hostField16,
-                    uint8_t **rowBuffer, int32_t, uintptr_t, uintptr_t, uint8_t **colours)
-{
-    auto *context = reinterpret_cast<SaveContext *>(*hostField16);
-    *prepared = &context->prepared;
-    *rowBuffer = context->rowBuffer.data();
-    *colours = context->colours;
-    return FLT_SUCCESS;
-}
-
-int32_t getRow(BitmapDescriptor *, BitmapDescriptor *, uint8_t *rowBuffer, int32_t rowIndex, int32_t,
-               uintptr_t hostField16, uintptr_t, uintptr_t, uint8_t *)
-{
-    auto *context = reinterpret_cast<SaveContext *>(hostField16);
-    (*context->source)(rowIndex, rowBuffer);
-    return FLT_SUCCESS;
-}
-
-int32_t finishCopy(BitmapDescriptor *, BitmapDescriptor **, uintptr_t *, uint8_t **, uint8_t **)
-{
-    return FLT_SUCCESS;
-}
 
 } // namespace
 
-FilterModule openFilterModule(const std::string &path)
+FilterModule::FilterModule(const std::string &path)
 {
-    FilterModule module;
-    module.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module.library == nullptr)
-        throw std::runtime_error("cannot load " + path + ": " + dlerror());
-    module.info = reinterpret_cast<FltInfoFunction>(dlsym(module.library, "fltInfo"));
-    module.load = reinterpret_cast<FltLoadFunction>(dlsym(module.library, "fltLoad"));
-    module.save = reinterpret_cast<FltSaveFunction>(dlsym(module.library, "fltSave"));
-    if (module.info == nullptr || module.load == nullptr || module.save == nullptr)
-        throw std::runtime_error(path + " lacks fltInfo, fltLoad or fltSave");
-    return module;
+    Failure failure;
+    if (!library_.open(path, failure))
+        throw std::runtime_error(failure.file + ": " + failure.words);
 }
 
+// fltInfo's own answer, unchecked: describeOpenXbm would stat every file for
+// its length, a system call more in each small file's timing and count.
 InfoOutcome infoXbm(const FilterModule &module, const std::string &path)
 {
     InfoOutcome outcome;
@@ -88,7 +104,7 @@ InfoOutcome infoXbm(const FilterModule &module, const std::string &path)
     InfoRequest request{};
     request.fileHandle = handle;
     request.fileInfo = &info;
-    outcome.status = module.info(&request);
+    outcome.status = module.entries().info(&request);
     hostClose(handle);
     outcome.width = info.width;
     outcome.height = info.height;
@@ -97,49 +113,47 @@ InfoOutcome infoXbm(const FilterModule &module, const std::string &path)
 
 LoadOutcome loadXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height)
 {
+    ChecksumReceiver receiver(width);
+    const auto loaded = loadRows(module.entries(), path.c_str(), path, width, height, receiver);
+    LoadOutcome outcome;
+    outcome.status = loaded.status;
+    outcome.rows = receiver.rows();
+    outcome.checksum = receiver.checksum();
+    if (loaded.hostFailed)
+        outcome.problem = loaded.failure.words;
+    return outcome;
+}
+
+LoadOutcome loadXbmBare(const FilterModule &module, const std::string &path, int32_t width, int32_t height)
+{
     BitmapDescriptor descriptor{};
     descriptor.width = width;
     descriptor.height = height;
-    LoadContext context;
-    context.rowBytes = (width + 7) / 8;
+    BareLoad load;
+    load.rowBytes = static_cast<int32_t>(packedRowBytes(width));
     LoadRequest request{};
     request.path = path.c_str();
     request.descriptor = &descriptor;
-    request.rowCallback = receiveRow;
-    request.userData = reinterpret_cast<uintptr_t>(&context);
+    request.rowCallback = foldBareRow;
+    request.userData = reinterpret_cast<uintptr_t>(&load);
     LoadOutcome outcome;
-    outcome.status = module.load(&request);
-    outcome.rows = context.rows;
-    outcome.checksum = context.checksum;
+    outcome.status = module.entries().load(&request);
+    outcome.rows = load.rows;
+    outcome.checksum = load.checksum;
     return outcome;
 }
 
 int32_t saveXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height,
                 const RowSource &source, uint32_t writeBufferBytes)
 {
-    SaveContext context;
-    context.prepared.width = width;
-    context.prepared.height = height;
-    context.rowBuffer.resize(static_cast<size_t>((width + 7) / 8));
-    context.colours[10] = 255; // not inverted: a set bit stays a set bit
-    context.source = &source;
-    BitmapDescriptor sourceImage{};
-    sourceImage.width = width;
-    sourceImage.height = height;
-
-    SaveRequest request;
-    std::memset(&request, 0, sizeof request);
-    request.path = path.c_str();
-    request.source = &sourceImage;
-    request.bitsPerPixel = 1;
-    request.hostField16 = reinterpret_cast<uintptr_t>(&context);
-    request.prepare = prepareCopy;
-    request.finish = finishCopy;
-    request.getRow = getRow;
+    SourceSupplier supplier(source);
     hostBufferWrites(writeBufferBytes);
-    int32_t status = module.save(&request);
+    const SaveOutcome saved = saveRows(module.entries(), path.c_str(), path, width, height, false, supplier);
+    int32_t status = saved.status;
     int32_t error = 0;
     if (hostTakeWriteFailure(&error) != 0 && status == FLT_SUCCESS)
+        status = FLT_ERR_WRITE;
+    if (status == FLT_SUCCESS && saved.rowsServed != height)
         status = FLT_ERR_WRITE;
     return status;
 }

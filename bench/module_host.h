@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A minimal host for the built module: loads it with dlopen and drives
-// fltInfo, fltLoad and fltSave through the POSIX host kernel it links, with
-// the kernel's write buffering on for saves, as xbmtool has it.
+// The built module driven as the hosts drive it (xbmhost/module): loaded
+// with FilterLibrary, rows loaded through loadRows and saved through
+// saveRows, files reached through the POSIX host kernel the benchmark
+// links, with the kernel's write buffering on for saves, as xbmtool has it.
 #ifndef BENCH_MODULE_HOST_H
 #define BENCH_MODULE_HOST_H
 
@@ -9,24 +10,29 @@
 #include <functional>
 #include <string>
 
-#include "entry/flt_entry.h"
+#include "xbmhost/module/filter_library.h"
 
 namespace bench {
 
-struct FilterModule {
-    void *library = nullptr;
-    FltInfoFunction info = nullptr;
-    FltLoadFunction load = nullptr;
-    FltSaveFunction save = nullptr;
-};
+// The module at path, open while this lives. Throws when it cannot be
+// loaded or lacks an entry point.
+class FilterModule {
+  public:
+    explicit FilterModule(const std::string &path);
+    const FilterEntries &entries() const
+    {
+        return library_.entries();
+    }
 
-// Throws when the module cannot be loaded or lacks an entry point.
-FilterModule openFilterModule(const std::string &path);
+  private:
+    FilterLibrary library_;
+};
 
 struct LoadOutcome {
     int32_t status = 0;
     int32_t rows = 0;
     uint64_t checksum = 0; // foldRow over every delivered row
+    std::string problem;   // what the host found wrong (rows out of order, too few, no palette), or ""
 };
 
 struct InfoOutcome {
@@ -38,9 +44,16 @@ struct InfoOutcome {
 // Opens path through the kernel, asks fltInfo about it and closes it.
 InfoOutcome infoXbm(const FilterModule &module, const std::string &path);
 
-// Loads path into a width x height bitmap; each row goes to a callback that
-// folds it into a checksum.
+// Loads path into a width x height bitmap as the hosts load it (loadRows:
+// rows checked for order and count, read through the palette, padding
+// cleared); each row is folded into a checksum as it arrives.
 LoadOutcome loadXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height);
+
+// fltLoad with a bare callback that folds each row as the module delivers
+// it, padding bits as they come: for the small files, timed and checked
+// against libX11's bytes, where loadRows' work per row and per load adds
+// about 3% to each file's time.
+LoadOutcome loadXbmBare(const FilterModule &module, const std::string &path, int32_t width, int32_t height);
 
 // Fills row (rowBytes bytes, most significant bit first) with row index.
 using RowSource = std::function<void(int32_t index, uint8_t *row)>;
@@ -51,7 +64,8 @@ constexpr uint32_t kDefaultWriteBuffer = 1024 * 1024;
 // Saves a width x height image whose rows come from source, with the
 // kernel buffering writes in writeBufferBytes (0: unbuffered). A write
 // failure the kernel kept past fltSave's own checks (the last flush, in
-// hostClose) makes the result FLT_ERR_WRITE even when fltSave succeeded.
+// hostClose), or a save that asked for fewer rows than the height, makes
+// the result FLT_ERR_WRITE even when fltSave succeeded.
 int32_t saveXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height,
                 const RowSource &source, uint32_t writeBufferBytes = kDefaultWriteBuffer);
 

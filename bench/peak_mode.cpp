@@ -59,14 +59,14 @@ int runOperation(const std::vector<std::string> &args)
     if (operation == "read" && args.size() == 2)
         return plainRead(args[1]);
     if (operation == "fltLoad" && args.size() == 5) {
-        const FilterModule module = openFilterModule(args[1]);
+        const FilterModule module(args[1]);
         return loadXbm(module, args[2], number(args[3]), number(args[4])).status == FLT_SUCCESS ? 0 : 1;
     }
     if (operation == "XReadBitmapFileData" && args.size() == 2)
         return x11ReadBitmapFile(args[1], false).status == 0 ? 0 : 1;
     if (operation == "fltSave" && args.size() == 7) {
         // Rows are generated as they are asked for: the host holds no image.
-        const FilterModule module = openFilterModule(args[1]);
+        const FilterModule module(args[1]);
         const int32_t width = number(args[3]);
         const uint64_t seed = std::strtoull(args[5].c_str(), nullptr, 10);
         const auto writeBuffer = static_cast<uint32_t>(std::strtoul(args[6].c_str(), nullptr, 10));

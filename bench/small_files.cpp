@@ -90,7 +90,7 @@ bool moduleReadsAll(const FilterModule &module, const std::vector<std::string> &
     for (const std::string &path : files) {
         const InfoOutcome info = infoXbm(module, path);
         if (info.status != FLT_SUCCESS ||
-            loadXbm(module, path, info.width, info.height).status != FLT_SUCCESS)
+            loadXbmBare(module, path, info.width, info.height).status != FLT_SUCCESS)
             return false;
     }
     return true;
@@ -115,7 +115,9 @@ void checkSmallFiles(const FilterModule &module, const std::vector<std::string> 
         if (info.status != FLT_SUCCESS || info.width != static_cast<int32_t>(x11.width) ||
             info.height != static_cast<int32_t>(x11.height))
             throw std::runtime_error("fltInfo does not give libX11's size for " + path);
-        const LoadOutcome ours = loadXbm(module, path, info.width, info.height);
+        // Through the callback that is timed, padding bits and all, as
+        // libX11 keeps them.
+        const LoadOutcome ours = loadXbmBare(module, path, info.width, info.height);
         if (ours.status != FLT_SUCCESS || ours.rows != info.height || ours.checksum != x11.checksum)
             throw std::runtime_error("fltLoad does not give libX11's rows for " + path);
     }
@@ -176,7 +178,7 @@ SyscallCount countSmallFileSyscalls(const std::string &modulePath, const std::ve
 
 int smallFilesOperation(const std::string &modulePath, int rounds, const std::vector<std::string> &files)
 {
-    const FilterModule module = openFilterModule(modulePath);
+    const FilterModule module(modulePath);
     for (int round = 0; round < rounds; ++round) {
         if (!moduleReadsAll(module, files))
             return 1;

@@ -16,8 +16,8 @@ namespace bench {
 // The regular files of folder, by name. Empty when it cannot be read.
 std::vector<std::string> listFolder(const std::string &folder);
 
-// fltInfo, then fltLoad at the size fltInfo gave, on each file in turn;
-// false at the first failure.
+// fltInfo, then fltLoad at the size fltInfo gave (loadXbmBare's callback),
+// on each file in turn; false at the first failure.
 bool moduleReadsAll(const FilterModule &module, const std::vector<std::string> &files);
 
 // XReadBitmapFileData on each file in turn; false at the first failure.

@@ -38,7 +38,9 @@ void expectReadBack(const Reader &reader)
         const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
         SCOPED_TRACE("image " + size);
         const std::string path = scratch.file("img" + size + ".xbm");
-        ASSERT_EQ(saveWithModule(path, image), FLT_SUCCESS);
+        const SaveResult saved = saveWithModule(path, image);
+        ASSERT_EQ(saved.status, FLT_SUCCESS) << fltStatusName(saved.status) << ": " << saved.problem;
+        EXPECT_EQ(saved.problem, "");
         Bitmap read;
         std::string error;
         ASSERT_TRUE(reader(path, &read, &error)) << error;

@@ -39,7 +39,8 @@ void expectLoadsBack(const Writer &writer)
         ASSERT_TRUE(writer(image, i, pbmPath, xbmPath, &error)) << error;
 
         const LoadResult loaded = loadWithModule(xbmPath);
-        ASSERT_EQ(loaded.infoStatus, FLT_SUCCESS) << fltStatusName(loaded.infoStatus);
+        ASSERT_EQ(loaded.infoStatus, FLT_SUCCESS)
+            << fltStatusName(loaded.infoStatus) << ": " << loaded.problem;
         EXPECT_EQ(loaded.infoWidth, image.width);
         EXPECT_EQ(loaded.infoHeight, image.height);
         ASSERT_EQ(loaded.loadStatus, FLT_SUCCESS) << fltStatusName(loaded.loadStatus);

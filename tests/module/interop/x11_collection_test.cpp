@@ -40,7 +40,8 @@ TEST(X11Collection, LoadsToTheSamePixelsAsXReadBitmapFileData)
         // libX11 returns it; the module's reader ignores every define but
         // width and height, so only the size and the pixels are compared.
         const LoadResult loaded = loadWithModule(file);
-        ASSERT_EQ(loaded.infoStatus, FLT_SUCCESS) << fltStatusName(loaded.infoStatus);
+        ASSERT_EQ(loaded.infoStatus, FLT_SUCCESS)
+            << fltStatusName(loaded.infoStatus) << ": " << loaded.problem;
         EXPECT_EQ(loaded.infoWidth, expected.width);
         EXPECT_EQ(loaded.infoHeight, expected.height);
         ASSERT_EQ(loaded.loadStatus, FLT_SUCCESS) << fltStatusName(loaded.loadStatus);

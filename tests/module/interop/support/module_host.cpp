@@ -1,46 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "module_host.h"
 
-#include <dlfcn.h>
-#include <string.h>
+#include <sys/stat.h>
 
 #include <vector>
 
 #include "common/xbm_status.h"
-#include "entry/flt_entry.h"
 #include "host/host_kernel.h"
+#include "host/host_records.h"
 #include "kernel/host_palettes.h"
+#include "xbmhost/module/filter_library.h"
+#include "xbmhost/module/row_saving.h"
+#include "xbmhost/module/xbm_facts.h"
 
 namespace interop {
 namespace {
 
 struct Module {
-    void *handle = nullptr;
-    FltInfoFunction info = nullptr;
-    FltLoadFunction load = nullptr;
-    FltSaveFunction save = nullptr;
+    Module()
+    {
+        Failure failure;
+        if (!library.open(XBM_MODULE_PATH, failure))
+            error = failure.file + ": " + failure.words;
+    }
+    FilterLibrary library;
     std::string error;
 };
 
 const Module &module()
 {
-    static const Module loaded = [] {
-        Module m;
-        m.handle = dlopen(XBM_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (m.handle == nullptr) {
-            m.error = dlerror();
-            return m;
-        }
-        m.info = reinterpret_cast<FltInfoFunction>(dlsym(m.handle, "fltInfo"));
-        m.load = reinterpret_cast<FltLoadFunction>(dlsym(m.handle, "fltLoad"));
-        m.save = reinterpret_cast<FltSaveFunction>(dlsym(m.handle, "fltSave"));
-        if (m.info == nullptr || m.load == nullptr || m.save == nullptr)
-            m.error = std::string(XBM_MODULE_PATH) + " lacks an entry point";
-        return m;
-    }();
+    static const Module loaded;
     return loaded;
 }
 
+// The load keeps its own callback rather than loadRows, which takes any two
+// colours and turns the rows to "set bit black" by whichever is darker:
+// this host holds the module to white at index 0 and black at index 1 and
+// reads each pixel's colour from the palette. It also records every row
+// past one out of order instead of stopping, so the pixels are still
+// compared with the peers'.
 struct Received {
     std::vector<std::vector<uint8_t>> rows;
     std::string problem;
@@ -68,49 +66,19 @@ bool isWhite(const uint8_t *entry)
     return entry[0] == 0xFF && entry[1] == 0xFF && entry[2] == 0xFF;
 }
 
-struct SaveHost {
-    const Bitmap *image;
-    BitmapDescriptor prepared{};
-    std::vector<uint8_t> rowBuffer;
-    uint8_t colours[16] = {};
+class BitmapSupplier : public RowSupplier {
+  public:
+    explicit BitmapSupplier(const Bitmap &image) : image_(image) {}
+
+    bool fillRow(int32_t index, uint8_t *row, Failure &) override
+    {
+        toMsbFirstRow(image_, index, row);
+        return true;
+    }
+
+  private:
+    const Bitmap &image_;
 };
-
-int32_t prepareCopy(BitmapDescriptor *, BitmapDescriptor **prepared, int32_t, uintptr_t *,
-                    uint8_t **rowBuffer, int32_t, uintptr_t hostField20, uintptr_t, uint8_t **colours)
-{
-    auto *host = reinterpret_cast<SaveHost *>(hostField20);
-    host->prepared.width = host->image->width;
-    host->prepared.height = host->image->height;
-    host->prepared.orientation = 0;
-    host->rowBuffer.assign(static_cast<size_t>(host->image->width + 7) / 8, 0);
-    // The module complements every value when byte 10 of the colour block is
-    // below 127. This host's copy already has a set bit for black, which is
-    // also what a set XBM bit means, so nothing is to be complemented.
-    host->colours[10] = 0xFF;
-    *prepared = &host->prepared;
-    *rowBuffer = host->rowBuffer.data();
-    *colours = host->colours;
-    return FLT_SUCCESS;
-}
-
-int32_t copyRow(BitmapDescriptor *, BitmapDescriptor *, uint8_t *rowBuffer, int32_t rowIndex, int32_t,
-                uintptr_t, uintptr_t hostField20, uintptr_t, uint8_t *)
-{
-    auto *host = reinterpret_cast<SaveHost *>(hostField20);
-    if (rowIndex < 0 || rowIndex >= host->image->height)
-        return FLT_ERR_BAD_BUFFER;
-    toMsbFirstRow(*host->image, rowIndex, rowBuffer);
-    return FLT_SUCCESS;
-}
-
-int32_t releaseCopy(BitmapDescriptor *, BitmapDescriptor **prepared, uintptr_t *, uint8_t **rowBuffer,
-                    uint8_t **colours)
-{
-    *prepared = nullptr;
-    *rowBuffer = nullptr;
-    *colours = nullptr;
-    return FLT_SUCCESS;
-}
 
 } // namespace
 
@@ -128,38 +96,43 @@ LoadResult loadWithModule(const std::string &path)
         return result;
     }
 
-    FileInfo info{};
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        result.problem = "cannot stat " + path;
+        return result;
+    }
     const int32_t handle = hostOpen(path.c_str(), HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     if (handle < 0) {
         result.problem = "hostOpen failed for " + path;
         return result;
     }
-    InfoRequest infoRequest{};
-    infoRequest.fileHandle = handle;
-    infoRequest.fileInfo = &info;
-    result.infoStatus = m.info(&infoRequest);
-    hostClose(handle);
-    if (result.infoStatus != FLT_SUCCESS)
+    XbmFacts facts;
+    Failure failure;
+    if (!describeOpenXbm(m.library.entries(), handle, path, st.st_size, LenientHint::Omit, facts, failure)) {
+        result.infoStatus = failure.status;
+        result.problem = failure.words;
         return result;
-    result.infoWidth = info.width;
-    result.infoHeight = info.height;
+    }
+    result.infoStatus = FLT_SUCCESS;
+    result.infoWidth = facts.width;
+    result.infoHeight = facts.height;
 
     BitmapDescriptor descriptor{};
-    descriptor.width = info.width;
-    descriptor.height = info.height;
+    descriptor.width = facts.width;
+    descriptor.height = facts.height;
     Received received;
     LoadRequest loadRequest{};
     loadRequest.path = path.c_str();
     loadRequest.descriptor = &descriptor;
     loadRequest.rowCallback = receiveRow;
     loadRequest.userData = reinterpret_cast<uintptr_t>(&received);
-    result.loadStatus = m.load(&loadRequest);
+    result.loadStatus = m.library.entries().load(&loadRequest);
     result.problem = received.problem;
     if (result.loadStatus != FLT_SUCCESS)
         return result;
-    if (received.rows.size() != static_cast<size_t>(info.height)) {
+    if (received.rows.size() != static_cast<size_t>(facts.height)) {
         result.problem = std::to_string(received.rows.size()) + " rows delivered for height " +
-                         std::to_string(info.height);
+                         std::to_string(facts.height);
         return result;
     }
 
@@ -171,37 +144,33 @@ LoadResult loadWithModule(const std::string &path)
     }
 
     // Colours come from the palette: index 0 white, index 1 black.
-    result.image = blankBitmap(info.width, info.height);
-    for (int y = 0; y < info.height; ++y)
-        for (int x = 0; x < info.width; ++x) {
+    result.image = blankBitmap(facts.width, facts.height);
+    for (int y = 0; y < facts.height; ++y)
+        for (int x = 0; x < facts.width; ++x) {
             const int index = (received.rows[y][x / 8] >> (7 - x % 8)) & 1;
-            result.image.black[static_cast<size_t>(y) * info.width + x] = isBlack(entries[index]) ? 1 : 0;
+            result.image.black[static_cast<size_t>(y) * facts.width + x] = isBlack(entries[index]) ? 1 : 0;
         }
     return result;
 }
 
-int32_t saveWithModule(const std::string &path, const Bitmap &image)
+SaveResult saveWithModule(const std::string &path, const Bitmap &image)
 {
+    SaveResult result;
     const Module &m = module();
-    if (!m.error.empty())
-        return FLT_ERR_OPEN;
-    SaveHost host;
-    host.image = &image;
-    BitmapDescriptor source{};
-    source.width = image.width;
-    source.height = image.height;
-    source.orientation = 0;
-
-    SaveRequest request;
-    memset(&request, 0, sizeof request);
-    request.path = path.c_str();
-    request.source = &source;
-    request.bitsPerPixel = 1;
-    request.hostField20 = reinterpret_cast<uintptr_t>(&host);
-    request.prepare = prepareCopy;
-    request.finish = releaseCopy;
-    request.getRow = copyRow;
-    return m.save(&request);
+    if (!m.error.empty()) {
+        result.status = FLT_ERR_OPEN;
+        result.problem = m.error;
+        return result;
+    }
+    BitmapSupplier supplier(image);
+    const SaveOutcome saved =
+        saveRows(m.library.entries(), path.c_str(), path, image.width, image.height, false, supplier);
+    result.status = saved.status;
+    if (saved.hostFailed)
+        result.problem = saved.failure.words;
+    else if (saved.status == FLT_SUCCESS && saved.rowsServed != image.height)
+        result.problem = shortSaveFailure(path, saved.rowsServed, image.height).words;
+    return result;
 }
 
 } // namespace interop
