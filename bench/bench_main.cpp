@@ -308,7 +308,7 @@ int runBenchmarks(int argc, char **argv)
     for (const XbmInput &input : space.loads) {
         const double pixels = static_cast<double>(input.width) * input.height;
         registerTimed(loadName(input, "fltLoad"), input.bytes, pixels, [&module, input] {
-            return loadXbm(module, input.path, input.width, input.height).status == FLT_SUCCESS;
+            return loadXbmBare(module, input.path, input.width, input.height).status == FLT_SUCCESS;
         });
         registerTimed(loadName(input, "floor"), input.bytes, pixels,
                       [input] { return contractFloorLoop(input.path); });
@@ -406,7 +406,7 @@ int runBenchmarks(int argc, char **argv)
         scaledSaveBytes.push_back(fileSize(out));
         const double pixels = static_cast<double>(input.width) * input.height;
         registerTimed(scaleName(input, "fltLoad"), input.bytes, pixels, [&module, input] {
-            return loadXbm(module, input.path, input.width, input.height).status == FLT_SUCCESS;
+            return loadXbmBare(module, input.path, input.width, input.height).status == FLT_SUCCESS;
         });
         registerTimedSave(scaleName(input, "fltSave"), out, scaledSaveBytes.back(),
                           static_cast<double>(saveWidth) * saveHeight,

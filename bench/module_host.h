@@ -50,9 +50,10 @@ InfoOutcome infoXbm(const FilterModule &module, const std::string &path);
 LoadOutcome loadXbm(const FilterModule &module, const std::string &path, int32_t width, int32_t height);
 
 // fltLoad with a bare callback that folds each row as the module delivers
-// it, padding bits as they come: for the small files, timed and checked
-// against libX11's bytes, where loadRows' work per row and per load adds
-// about 3% to each file's time.
+// it, padding bits as they come: what the fltLoad rows time, so that they
+// measure the module alone (loadRows' work per row adds about 1% to a large
+// load's instructions and 3% to a small file's time), and what the small
+// files are checked with against libX11's bytes.
 LoadOutcome loadXbmBare(const FilterModule &module, const std::string &path, int32_t width, int32_t height);
 
 // Fills row (rowBytes bytes, most significant bit first) with row index.
