@@ -17,7 +17,7 @@
 #include "failure.h"
 #include "hotspot/hot_spot_text.h"
 #include "images/image_limits.h"
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 #include "read/xbm_read.h"
 
 #define XBM_WASM_EXPORT(name) extern "C" __attribute__((export_name(name)))
@@ -30,12 +30,19 @@ struct Outcome {
     int32_t height = 0;
     int32_t elementBits = 0;
     Failure failure;
+    std::string output; // the kernel's file that holds the result
 };
 
 Outcome outcome;
 
 // The file name in failures: the caller knows which bytes it gave.
 const char kNoFile[] = "";
+
+// The memory kernel's files: the bytes the caller gave, and the rows
+// decoded from them. No image's file is named so: fltSave is given
+// identifiers.
+const char kInputPath[] = "input.xbm";
+const char kRowsPath[] = "rows.bin";
 
 int32_t fail(const Failure &failure)
 {
@@ -61,9 +68,9 @@ int32_t failExplained(Failure failure)
 int32_t describeInput()
 {
     Failure failure;
-    if (!checkXbmFileLength(kNoFile, wasmkernel::inputSize(), failure))
+    if (!checkXbmFileLength(kNoFile, memkernel::fileSize(kInputPath), failure))
         return fail(failure);
-    const int32_t handle = hostOpen(wasmkernel::kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    const int32_t handle = hostOpen(kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     if (handle < 0)
         return failStatus(FLT_ERR_OPEN);
     FileInfo info{};
@@ -78,13 +85,13 @@ int32_t describeInput()
         status = xbmReadHeader(handle, &header);
     hostClose(handle);
     if (status != FLT_SUCCESS)
-        return failExplained(explainInfoFailure(wasmkernel::kInputPath, status, LenientHint::Omit));
+        return failExplained(explainInfoFailure(kInputPath, status, LenientHint::Omit));
     if (!checkPositiveSize(kNoFile, info.width, info.height, failure))
         return fail(failure);
     // Every byte of a row takes at least one character of text.
     const uint64_t least =
         static_cast<uint64_t>(packedRowBytes(info.width)) * static_cast<uint64_t>(info.height);
-    if (!checkFileCanHold(kNoFile, info.width, info.height, least, wasmkernel::inputSize(), failure))
+    if (!checkFileCanHold(kNoFile, info.width, info.height, least, memkernel::fileSize(kInputPath), failure))
         return fail(failure);
     outcome.width = info.width;
     outcome.height = info.height;
@@ -117,7 +124,7 @@ int32_t receiveRow(uintptr_t userData, BitmapDescriptor *, const uint8_t *row, i
 {
     LoadContext &context = *reinterpret_cast<LoadContext *>(userData);
     if (!context.paletteRead) {
-        const uint8_t *entries = wasmkernel::lastPalette();
+        const uint8_t *entries = memkernel::lastPalette();
         if (entries == nullptr) {
             context.failed = true;
             return fail(Failure{kNoFile, "the module gave the image no two-colour palette",
@@ -206,11 +213,12 @@ int32_t addHotSpotLines(int64_t x, int64_t y)
 {
     HotSpotLines lines;
     Failure failure;
-    if (!hotSpotLines(kNoFile, wasmkernel::output(), wasmkernel::outputSize(), x, y, lines, failure))
+    if (!hotSpotLines(kNoFile, memkernel::fileBytes(outcome.output), memkernel::fileSize(outcome.output), x,
+                      y, lines, failure))
         return fail(failure);
-    if (!wasmkernel::insertOutput(static_cast<uint32_t>(lines.offset),
-                                  reinterpret_cast<const uint8_t *>(lines.lines.data()),
-                                  static_cast<uint32_t>(lines.lines.size())))
+    if (!memkernel::insertBytes(outcome.output, static_cast<uint32_t>(lines.offset),
+                                reinterpret_cast<const uint8_t *>(lines.lines.data()),
+                                static_cast<uint32_t>(lines.lines.size())))
         return failStatus(FLT_ERR_TEXT_MEMORY);
     return FLT_SUCCESS;
 }
@@ -222,7 +230,10 @@ int32_t addHotSpotLines(int64_t x, int64_t y)
 XBM_WASM_EXPORT("xbm_input") uint8_t *xbmInput(uint32_t size)
 {
     outcome = Outcome{};
-    uint8_t *input = wasmkernel::reserveInput(size);
+    // Counts alone: on large text the module makes hundreds of thousands
+    // of reads and seeks.
+    memkernel::reset(memkernel::Watch::counts);
+    uint8_t *input = memkernel::reserveFile(kInputPath, size);
     if (input == nullptr)
         failStatus(FLT_ERR_TEXT_MEMORY);
     return input;
@@ -248,7 +259,9 @@ XBM_WASM_EXPORT("xbm_decode") int32_t xbmDecode()
     context.rowBytes = static_cast<uint32_t>(packedRowBytes(outcome.width));
     // No more than the text: describeInput checked that each row byte has a
     // byte of text.
-    context.rows = wasmkernel::sizeOutput(context.rowBytes * static_cast<uint32_t>(outcome.height));
+    outcome.output = kRowsPath;
+    context.rows =
+        memkernel::reserveFile(kRowsPath, context.rowBytes * static_cast<uint32_t>(outcome.height));
     if (context.rows == nullptr)
         return failStatus(FLT_ERR_ROW_MEMORY);
 
@@ -256,13 +269,13 @@ XBM_WASM_EXPORT("xbm_decode") int32_t xbmDecode()
     descriptor.width = outcome.width;
     descriptor.height = outcome.height;
     LoadRequest request{};
-    request.path = wasmkernel::kInputPath;
+    request.path = kInputPath;
     request.descriptor = &descriptor;
     request.rowCallback = receiveRow;
     request.userData = reinterpret_cast<uintptr_t>(&context);
     status = fltLoad(&request);
     if (status != FLT_SUCCESS)
-        return context.failed ? status : failExplained(explainLoadFailure(wasmkernel::kInputPath, status, LenientHint::Omit));
+        return context.failed ? status : failExplained(explainLoadFailure(kInputPath, status, LenientHint::Omit));
     if (context.nextRow != outcome.height)
         return fail(Failure{kNoFile,
                             "the module delivered " + std::to_string(context.nextRow) + " of " +
@@ -293,16 +306,16 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
         return fail(failure);
     const int32_t width = static_cast<int32_t>(wideWidth);
     const int32_t height = static_cast<int32_t>(wideHeight);
-    if (nameLength > wasmkernel::inputSize())
+    if (nameLength > memkernel::fileSize(kInputPath))
         return failStatus(FLT_ERR_BAD_BUFFER);
-    const char *text = reinterpret_cast<const char *>(wasmkernel::input());
+    const char *text = reinterpret_cast<const char *>(memkernel::fileBytes(kInputPath));
     const std::string name(text, nameLength);
     SaveContext context;
-    context.rows = wasmkernel::input() + nameLength;
+    context.rows = memkernel::fileBytes(kInputPath) + nameLength;
     context.rowBytes = static_cast<uint32_t>(packedRowBytes(width));
     context.height = height;
     // The rows must be the image's, every byte of them.
-    if (static_cast<uint64_t>(wasmkernel::inputSize() - nameLength) !=
+    if (static_cast<uint64_t>(memkernel::fileSize(kInputPath) - nameLength) !=
         static_cast<uint64_t>(context.rowBytes) * static_cast<uint64_t>(height))
         return failStatus(FLT_ERR_BAD_BUFFER);
     context.lastByteMask = static_cast<uint8_t>(0xFF << (context.rowBytes * 8 - static_cast<uint32_t>(width)));
@@ -310,6 +323,10 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
     context.prepared.height = height;
     memset(context.colours, 0xFF, sizeof context.colours);
     context.colours[10] = invert != 0 ? 0 : 0xFF;
+    // fltSave names the image after the file it writes: as xbmtool does,
+    // the file is given the name made an identifier.
+    const std::string fileName = imageFileName(name, "-", "");
+    outcome.output = fileName;
     context.row = static_cast<uint8_t *>(hostAlloc(context.rowBytes));
     // The writer's layout: " 0x.. ," for each value and a line end for
     // each row, after a header of at most a few hundred bytes. Room for
@@ -317,14 +334,11 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
     const uint64_t room =
         1024 + static_cast<uint64_t>(height) * (1 + 7 * static_cast<uint64_t>(context.rowBytes));
     const uint32_t guess = room < INT32_MAX ? static_cast<uint32_t>(room) : 0;
-    if (context.row == nullptr || !wasmkernel::resetOutput(guess)) {
+    if (context.row == nullptr || !memkernel::reserveRoom(fileName, guess)) {
         hostFree(context.row);
         return failStatus(FLT_ERR_ROW_MEMORY);
     }
 
-    // fltSave names the image after the file it writes: as xbmtool does,
-    // the file is given the name made an identifier.
-    const std::string fileName = imageFileName(name, "-", "");
     BitmapDescriptor source = context.prepared; // orientation 0: rows top first
     SaveRequest request{};
     request.path = fileName.c_str();
@@ -358,12 +372,12 @@ XBM_WASM_EXPORT("xbm_element_bits") int32_t xbmElementBits()
 
 XBM_WASM_EXPORT("xbm_output") const uint8_t *xbmOutput()
 {
-    return wasmkernel::output();
+    return memkernel::fileBytes(outcome.output);
 }
 
 XBM_WASM_EXPORT("xbm_output_size") uint32_t xbmOutputSize()
 {
-    return wasmkernel::outputSize();
+    return memkernel::fileSize(outcome.output);
 }
 
 // The last failure's words, as xbmtool prints them; NUL-terminated.
@@ -387,5 +401,5 @@ XBM_WASM_EXPORT("xbm_status_name") const char *xbmStatusName(int32_t status)
 XBM_WASM_EXPORT("xbm_release") void xbmRelease()
 {
     outcome = Outcome{};
-    wasmkernel::release();
+    memkernel::reset(memkernel::Watch::counts);
 }

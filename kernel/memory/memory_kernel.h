@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-// An in-memory host kernel for tests: files are byte strings, every service
-// call is counted, and the k-th call of any service can be made to fail.
-// Link the module's core against it instead of the POSIX kernel.
-#ifndef MEMORY_KERNEL_H
-#define MEMORY_KERNEL_H
+// The eight host services over files held in memory, for programs that run
+// the module's objects on no real files: link them against this instead of
+// the host kernel library. Files are bytes by path. Every service call is
+// counted, and the k-th call of any service can be made to fail (the tests,
+// the fuzz targets); a file can be filled and read in place, without a
+// copy (the WebAssembly reactor, on tens of megabytes of text).
+#ifndef KERNEL_MEMORY_MEMORY_KERNEL_H
+#define KERNEL_MEMORY_MEMORY_KERNEL_H
 
 #include <stdint.h>
 
@@ -34,16 +37,47 @@ struct Stats {
     int badFrees = 0;                           // hostFree of a pointer that is not live
     int badHandles = 0;                         // calls on a handle that is not open
     std::vector<std::vector<uint8_t>> palettes; // entries of each hostCreatePalette
-    std::vector<uint32_t> writeCounts;          // the count asked of each hostWrite, in order
-    std::vector<FileCall> fileCalls;            // every hostRead and hostSeek, in order
+    // Under Watch::everything only:
+    std::vector<uint32_t> writeCounts; // the count asked of each hostWrite, in order
+    std::vector<FileCall> fileCalls;   // every hostRead and hostSeek, in order
 };
 
-// Forgets every file, counter and planned fault.
-void reset();
+// What the kernel does beyond the services themselves.
+enum class Watch {
+    // Stats in full, and hostAlloc's memory filled with 0xA5, so that stale
+    // contents are not mistaken for cleared memory.
+    everything,
+    // The counters and palettes alone: nothing that costs with each read,
+    // seek, write or allocated byte: tens of megabytes of text take
+    // hundreds of thousands of reads and seeks.
+    counts,
+};
+
+// Forgets every file, counter and planned fault, freeing the memory they
+// held, and watches the calls from then on as asked. Until the first reset
+// the kernel watches everything.
+void reset(Watch watch = Watch::everything);
 
 void putFile(const std::string &path, const std::string &bytes);
 bool hasFile(const std::string &path);
 std::string fileContents(const std::string &path);
+
+// Makes the file at path exactly size bytes, their contents undefined, and
+// gives them for the caller to fill; not null for no bytes either. Null
+// when memory is short, the file then empty.
+uint8_t *reserveFile(const std::string &path, uint32_t size);
+// Makes the file at path empty with room for at least size bytes, so that
+// a writer of about that much does not copy it as it grows; false when
+// memory is short.
+bool reserveRoom(const std::string &path, uint32_t size);
+// The bytes of the file at path, valid until the file next changes; null
+// and 0 when there is no such file.
+const uint8_t *fileBytes(const std::string &path);
+uint32_t fileSize(const std::string &path);
+// Puts count bytes into the file at path at offset at (at most its size),
+// the bytes after it moved along; false when there is no such file, memory
+// is short or the file would pass 2^31 - 1 bytes, the file then unchanged.
+bool insertBytes(const std::string &path, uint32_t at, const uint8_t *bytes, uint32_t count);
 
 // The k-th call (1-based, counted from the last reset) of the service
 // fails: hostOpen -1, hostRead -1, hostSeek -1, hostAlloc null, hostWrite
@@ -57,6 +91,11 @@ void limitReads(uint32_t maxBytes);
 
 const Stats &stats();
 int calls(Service service);
+
+// The two entries (4 bytes each) of the palette hostCreatePalette made
+// last, or null when it made none or the last had another number of
+// entries: the module makes two-colour palettes.
+const uint8_t *lastPalette();
 
 // The position of an open handle, or -1.
 int64_t position(int32_t handle);
