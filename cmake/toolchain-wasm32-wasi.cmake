@@ -41,4 +41,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # ctest runs every test program through node:wasi, with the build and
 # source folders and the X11 bitmaps reachable under their own paths.
-set(CMAKE_CROSSCOMPILING_EMULATOR node;${CMAKE_CURRENT_LIST_DIR}/../hosts/npm/run_wasi.mjs)
+set(CMAKE_CROSSCOMPILING_EMULATOR node;${CMAKE_CURRENT_LIST_DIR}/run_wasi.mjs)

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "common/xbm_status.h"
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 
 namespace fuzzchecks {
 

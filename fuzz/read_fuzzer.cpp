@@ -17,7 +17,7 @@
 #include "entry/xbm_entry.h"
 #include "fuzz_checks.h"
 #include "host_calls.h"
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 #include "plain_row_reader.h"
 #include "read/run_vectors.h"
 #include "read/xbm_read.h"

@@ -21,7 +21,7 @@
 #include "xbmhost/refusals/xbm_text.h"
 #include "xbmhost/hotspot/hot_spot_text.h"
 #include "xbmhost/picture/image_limits.h"
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 
 #define XBM_WASM_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
@@ -33,12 +33,19 @@ struct Outcome {
     int32_t height = 0;
     int32_t elementBits = 0;
     Failure failure;
+    std::string output; // the kernel's file that holds the result
 };
 
 Outcome outcome;
 
 // The file name in failures: the caller knows which bytes it gave.
 const char kNoFile[] = "";
+
+// The memory kernel's files: the bytes the caller gave, and the rows
+// decoded from them. No image's file is named so: fltSave is given
+// identifiers.
+const char kInputPath[] = "input.xbm";
+const char kRowsPath[] = "rows.bin";
 
 int32_t fail(const Failure &failure)
 {
@@ -67,18 +74,18 @@ const FilterEntries kModule = {fltInfo, fltLoad, fltSave};
 int32_t describeInput()
 {
     Failure failure;
-    if (!checkXbmFileLength(kNoFile, wasmkernel::inputSize(), failure))
+    if (!checkXbmFileLength(kNoFile, memkernel::fileSize(kInputPath), failure))
         return fail(failure);
-    const int32_t handle = hostOpen(wasmkernel::kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
+    const int32_t handle = hostOpen(kInputPath, HOST_OPEN_READ_FLAGS, HOST_OPEN_READ_MODE);
     if (handle < 0)
         return failStatus(FLT_ERR_OPEN);
     XbmFacts facts;
-    if (!describeOpenXbm(kModule, handle, wasmkernel::kInputPath, wasmkernel::inputSize(), LenientHint::Omit, facts,
+    if (!describeOpenXbm(kModule, handle, kInputPath, memkernel::fileSize(kInputPath), LenientHint::Omit, facts,
                          failure))
         return failExplained(failure);
     // The element size, which fltInfo does not report, as every host
     // reads it from the header (0 where it cannot tell, as xbmtool info).
-    const int elementBits = elementBitsOf(wasmkernel::kInputPath);
+    const int elementBits = elementBitsOf(kInputPath);
     outcome.width = facts.width;
     outcome.height = facts.height;
     outcome.elementBits = elementBits;
@@ -118,9 +125,10 @@ int32_t addHotSpotLines(int64_t x, int64_t y)
 {
     HotSpotLines lines;
     Failure failure;
-    if (!hotSpotLines(kNoFile, wasmkernel::output(), wasmkernel::outputSize(), x, y, lines, failure))
+    if (!hotSpotLines(kNoFile, memkernel::fileBytes(outcome.output), memkernel::fileSize(outcome.output), x, y, lines,
+                      failure))
         return fail(failure);
-    if (!wasmkernel::insertOutput(static_cast<uint32_t>(lines.offset),
+    if (!memkernel::insertBytes(outcome.output, static_cast<uint32_t>(lines.offset),
                                   reinterpret_cast<const uint8_t *>(lines.lines.data()),
                                   static_cast<uint32_t>(lines.lines.size())))
         return failStatus(FLT_ERR_TEXT_MEMORY);
@@ -134,7 +142,10 @@ int32_t addHotSpotLines(int64_t x, int64_t y)
 XBM_WASM_EXPORT("xbm_input") uint8_t *xbmInput(uint32_t size)
 {
     outcome = Outcome{};
-    uint8_t *input = wasmkernel::reserveInput(size);
+    // Counts alone: on large text the module makes hundreds of thousands
+    // of reads and seeks.
+    memkernel::reset(memkernel::Watch::counts);
+    uint8_t *input = memkernel::reserveFile(kInputPath, size);
     if (input == nullptr)
         failStatus(FLT_ERR_TEXT_MEMORY);
     return input;
@@ -157,15 +168,16 @@ XBM_WASM_EXPORT("xbm_decode") int32_t xbmDecode()
     const size_t rowBytes = static_cast<size_t>(packedRowBytes(outcome.width));
     // No more than the text: describeInput checked that each row byte has a
     // byte of text.
-    uint8_t *rows = wasmkernel::sizeOutput(static_cast<uint32_t>(rowBytes) * static_cast<uint32_t>(outcome.height));
+    outcome.output = kRowsPath;
+    uint8_t *rows = memkernel::reserveFile(kRowsPath, static_cast<uint32_t>(rowBytes) * static_cast<uint32_t>(outcome.height));
     if (rows == nullptr)
         return failStatus(FLT_ERR_ROW_MEMORY);
     OutputReceiver receiver(rows, rowBytes);
-    const LoadOutcome loaded = loadRows(kModule, wasmkernel::kInputPath, kNoFile, outcome.width, outcome.height, receiver);
+    const LoadOutcome loaded = loadRows(kModule, kInputPath, kNoFile, outcome.width, outcome.height, receiver);
     if (loaded.hostFailed)
         return fail(loaded.failure);
     if (loaded.status != FLT_SUCCESS)
-        return failExplained(explainLoadFailure(wasmkernel::kInputPath, loaded.status, LenientHint::Omit));
+        return failExplained(explainLoadFailure(kInputPath, loaded.status, LenientHint::Omit));
     return FLT_SUCCESS;
 }
 
@@ -191,13 +203,13 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
         return fail(failure);
     const int32_t width = static_cast<int32_t>(wideWidth);
     const int32_t height = static_cast<int32_t>(wideHeight);
-    if (nameLength > wasmkernel::inputSize())
+    if (nameLength > memkernel::fileSize(kInputPath))
         return failStatus(FLT_ERR_BAD_BUFFER);
-    const char *text = reinterpret_cast<const char *>(wasmkernel::input());
+    const char *text = reinterpret_cast<const char *>(memkernel::fileBytes(kInputPath));
     const std::string name(text, nameLength);
     const size_t rowBytes = static_cast<size_t>(packedRowBytes(width));
     // The rows must be the image's, every byte of them.
-    if (static_cast<uint64_t>(wasmkernel::inputSize() - nameLength) !=
+    if (static_cast<uint64_t>(memkernel::fileSize(kInputPath) - nameLength) !=
         static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(height))
         return failStatus(FLT_ERR_BAD_BUFFER);
     // The writer's layout: " 0x.. ," for each value and a line end for
@@ -205,13 +217,13 @@ XBM_WASM_EXPORT("xbm_encode") int32_t xbmEncode(double widthNumber, double heigh
     // all of it at once spares copying the text as it grows.
     const uint64_t room = 1024 + static_cast<uint64_t>(height) * (1 + 7 * static_cast<uint64_t>(rowBytes));
     const uint32_t guess = room < INT32_MAX ? static_cast<uint32_t>(room) : 0;
-    if (!wasmkernel::resetOutput(guess))
-        return failStatus(FLT_ERR_ROW_MEMORY);
-
     // fltSave names the image after the file it writes: as xbmtool does,
     // the file is given the name made an identifier.
     const std::string fileName = imageFileName(name, "-", "");
-    InputSupplier supplier(wasmkernel::input() + nameLength, rowBytes);
+    outcome.output = fileName;
+    if (!memkernel::reserveRoom(fileName, guess))
+        return failStatus(FLT_ERR_ROW_MEMORY);
+    InputSupplier supplier(memkernel::fileBytes(kInputPath) + nameLength, rowBytes);
     const SaveOutcome saved = saveRows(kModule, fileName.c_str(), kNoFile, width, height, invert != 0, supplier);
     if (saved.hostFailed)
         return fail(saved.failure);
@@ -239,12 +251,12 @@ XBM_WASM_EXPORT("xbm_element_bits") int32_t xbmElementBits()
 
 XBM_WASM_EXPORT("xbm_output") const uint8_t *xbmOutput()
 {
-    return wasmkernel::output();
+    return memkernel::fileBytes(outcome.output);
 }
 
 XBM_WASM_EXPORT("xbm_output_size") uint32_t xbmOutputSize()
 {
-    return wasmkernel::outputSize();
+    return memkernel::fileSize(outcome.output);
 }
 
 // The last failure's words, as xbmtool prints them; NUL-terminated.
@@ -268,5 +280,5 @@ XBM_WASM_EXPORT("xbm_status_name") const char *xbmStatusName(int32_t status)
 XBM_WASM_EXPORT("xbm_release") void xbmRelease()
 {
     outcome = Outcome{};
-    wasmkernel::release();
+    memkernel::reset(memkernel::Watch::counts);
 }

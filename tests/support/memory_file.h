@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 
 namespace memkernel {
 

@@ -8,7 +8,7 @@
 
 #include "common/xbm_status.h"
 #include "entry/flt_entry.h"
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 
 namespace savehost {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "common/xbm_status.h"
 #include "host_calls.h"
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 #include "read/xbm_read.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "common/xbm_status.h"
 #include "host_calls.h"
 #include "hostile_cases.h"
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "common/xbm_status.h"
 #include "host/host_kernel.h"
-#include "memory_kernel.h"
+#include "kernel/memory/memory_kernel.h"
 #include "write/xbm_write.h"
 #include "xbm_text.h"
 

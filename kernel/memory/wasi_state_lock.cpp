@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // One thread: nothing to wait for.
-#include "state_lock.h"
+#include "kernel/memory/state_lock.h"
 
 namespace memkernel {
 

@@ -4,8 +4,8 @@
 // tests may call the kernel from several threads; wasi_state_lock.cpp,
 // nothing, on WASI, whose programs have one thread and whose C++ library
 // has no std::mutex.
-#ifndef TESTS_SUPPORT_STATE_LOCK_H
-#define TESTS_SUPPORT_STATE_LOCK_H
+#ifndef KERNEL_MEMORY_STATE_LOCK_H
+#define KERNEL_MEMORY_STATE_LOCK_H
 
 namespace memkernel {
 

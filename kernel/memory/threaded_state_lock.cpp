@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "state_lock.h"
+#include "kernel/memory/state_lock.h"
 
 #include <mutex>
 
