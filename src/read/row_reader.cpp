@@ -85,6 +85,23 @@ bool passComma(XbmRowLine *line, const char *from)
     return true;
 }
 
+// Where the value is looked for when a comment opens at text, which lies in
+// the line that ends at lineEnd: just past a "/* */" closed on that line,
+// or at the line's end for "//". Null when no comment opens there, or when
+// the line does not close it: the row reader keeps nothing from one line to
+// the next, so it cannot follow a comment onto another.
+const char *afterComment(const char *text, const char *lineEnd)
+{
+    if (text[0] != '/')
+        return nullptr;
+    if (text[1] == '/')
+        return lineEnd;
+    if (text[1] != '*')
+        return nullptr;
+    const char *close = strstr(text + 2, "*/");
+    return close != nullptr ? close + 2 : nullptr;
+}
+
 // Reads the run of usual values at text, the wide way when the rest of the
 // line is long enough for it to pay.
 const char *readRun(const char *text, int32_t length, uint8_t *row, int32_t *c, int32_t rowBytes,
@@ -189,8 +206,15 @@ int32_t readRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t r
             end = parsedEnd;
         }
         if (end == p) {
-            // Not a number (a brace, a comment, a word): skip it with its comma.
-            passComma(&line, p);
+            // Not a number. A comment is passed over, so that no number in
+            // it is taken and the value after it is; anything else (a
+            // brace, a word, a comment the line leaves open) goes with its
+            // comma.
+            const char *after = afterComment(p, line.end);
+            if (after != nullptr)
+                line.at = after;
+            else
+                passComma(&line, p);
             continue;
         }
 

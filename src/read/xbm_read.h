@@ -48,8 +48,11 @@ int32_t xbmReadHeader(int32_t handle, XbmHeader *header);
 
 // Reads one row of values from the current position into row (rowBytes
 // bytes, which must equal xbmRowBytes(header->width)), most significant bit
-// first. elementType 0: 16-bit values, otherwise 8-bit. Leaves the file just
-// past the comma after the row's last value, or after that value's line.
+// first. elementType 0: 16-bit values, otherwise 8-bit. Where a value is
+// looked for, a "/* */" closed on its line is passed over and "//" ends the
+// line; other text that is not a number is skipped with its comma. Leaves
+// the file just past the comma after the row's last value, or after that
+// value's line.
 // FLT_ERR_BAD_BUFFER for a wrong rowBytes, else the line reader's statuses.
 int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row, int32_t rowBytes,
                    uint8_t elementType);

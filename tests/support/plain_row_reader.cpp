@@ -40,7 +40,19 @@ int32_t readRow(int32_t handle, int32_t rowBytes, bool wide, std::vector<uint8_t
         const auto value = static_cast<uint32_t>(xbmParseInteger(cursor, &end));
         const char *comma = strchr(cursor, ',');
         if (end == cursor) {
-            if (comma != nullptr)
+            // A comment closed on the line is passed over, "//" ends the
+            // line; anything else goes up to and past its comma.
+            const char *text = cursor;
+            while (*text == ' ')
+                ++text;
+            if (text[0] == '/' && text[1] == '/') {
+                needLine = true;
+                continue;
+            }
+            const char *close = text[0] == '/' && text[1] == '*' ? strstr(text + 2, "*/") : nullptr;
+            if (close != nullptr)
+                cursor = close + 2;
+            else if (comma != nullptr)
                 cursor = comma + 1;
             else
                 needLine = true;

@@ -111,6 +111,10 @@ std::string arrayText(std::mt19937 *random, bool sixteenBit, size_t pieces, uint
                       const char *separator = ",")
 {
     static const char *const kDigits = "0123456789abcdefABCDEF";
+    // Words and comments: closed on their line, holding numbers and commas,
+    // "//" to the line's end, and left open.
+    static const char *const kOthers[] = {"foo,",        "/* c */ ",     "/* 0x1f, 7 */", "/**/",
+                                          "/*/ 0x2, */", "// 0x3, 4,\n", "/* 0x5, 6\n",   "*/ 0x7,"};
     auto pick = [random](uint32_t n) { return static_cast<uint32_t>((*random)() % n); };
     auto hex = [&](int count) {
         std::string s;
@@ -142,7 +146,7 @@ std::string arrayText(std::mt19937 *random, bool sixteenBit, size_t pieces, uint
         else if (kind < 33)
             text += "0" + std::to_string(pick(777)) + ",";
         else if (kind < 34)
-            text += pick(2) ? "foo," : "/* c */ ";
+            text += kOthers[pick(sizeof kOthers / sizeof kOthers[0])];
         else if (kind < 35)
             text += pick(2) ? "0x," : "0xg1,";
         else if (kind < 36)

@@ -107,6 +107,116 @@ INSTANTIATE_TEST_SUITE_P(
                 {8, 16, 24}}),
     [](const ::testing::TestParamInfo<RowCase> &info) { return std::string(info.param.label); });
 
+// Comments where a value is looked for. Each case reads one row; on
+// success the row and the position after it are checked, on failure the
+// status and what the row holds so far.
+struct CommentCase {
+    const char *label;
+    std::string text;
+    int32_t width;
+    uint8_t elementType;
+    int32_t status;
+    Bytes row;
+    int64_t positionAfter; // checked on success
+};
+
+void PrintTo(const CommentCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+// count values "0xNN," of value.
+std::string usualValues(int count, const char *value)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::string(value) + ",";
+    return text;
+}
+
+// 20 values 0xff and 20 values 0x80 in lines of 15, and in the middle of
+// the second line a comment that holds two more.
+std::string longRunsAroundComment()
+{
+    return " " + usualValues(15, "0xff") + "\n " + usualValues(5, "0xff") + "/* 0x01, 0x01, */" +
+           usualValues(10, "0x80") + "\n " + usualValues(10, "0x80") + "\n";
+}
+
+Bytes longRunsRow()
+{
+    Bytes row(20, 0xFF);
+    row.insert(row.end(), 20, 0x01);
+    return row;
+}
+
+class RowReaderComments : public ::testing::TestWithParam<CommentCase> {};
+
+TEST_P(RowReaderComments, ReadsOneRow)
+{
+    const CommentCase &c = GetParam();
+    const int32_t handle = memkernel::openBytes(c.text);
+    XbmHeader header{};
+    header.width = c.width;
+    const int32_t rowBytes = xbmRowBytes(c.width);
+    Bytes row(static_cast<size_t>(rowBytes), 0xEE);
+    ASSERT_EQ(xbmReadRow(handle, &header, row.data(), rowBytes, c.elementType), c.status);
+    EXPECT_EQ(row, c.row);
+    if (c.status == FLT_SUCCESS) {
+        EXPECT_EQ(memkernel::position(handle), c.positionAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, RowReaderComments,
+    ::testing::Values(
+        // The value after a comment is read, and the row is complete
+        // before 0x03, which is left where the next row would begin.
+        CommentCase{"BeforeValue", " 0x01, /* c */ 0x02, 0x03 };\n", 16, 1, FLT_SUCCESS, {0x80, 0x40}, 20},
+        CommentCase{
+            "SeveralBetweenValues", " 0x01, /* a */ /**/ 0x02,", 16, 1, FLT_SUCCESS, {0x80, 0x40}, 25},
+        CommentCase{
+            "NumbersInsideNotValues", " 0x01, /* 0x05, 0x06 */ 0x02,", 16, 1, FLT_SUCCESS, {0x80, 0x40}, 29},
+        // "/*/" opens a comment that the "*/" after 0x07 closes.
+        CommentCase{"SlashOfOpenerDoesNotClose", "/*/ 0x07, */ 0x01,", 8, 1, FLT_SUCCESS, {0x80}, 18},
+        CommentCase{
+            "AheadOfTheValuesLine", "/* row 0 */\n 0x01, 0x02,", 16, 1, FLT_SUCCESS, {0x80, 0x40}, 24},
+        CommentCase{
+            "SixteenBit", " 0x0001, /* 0x0002 */ 0x0003,", 32, 0, FLT_SUCCESS, {0x80, 0x00, 0xC0, 0x00}, 29},
+        // Between a value and its comma a comment needs no rule of its own:
+        // the comma after it is the value's.
+        CommentCase{"BeforeAValuesComma", " 0x01 /* 0x05 */, 0x02,", 16, 1, FLT_SUCCESS, {0x80, 0x40}, 23},
+        // "//" ends the line's text, its commas and numbers with it.
+        CommentCase{"LineComment", " 0x01, // 0x05, 0x06,\n 0x02,", 16, 1, FLT_SUCCESS, {0x80, 0x40}, 28},
+        // A comment the line does not close is text like any other: skipped
+        // with the first comma after its opener, or with the rest of the
+        // line when none follows there. The reader keeps nothing from one
+        // line to the next, so the next line is read as it stands and a
+        // number at its start is a value.
+        CommentCase{"OpenAtLineEnd", " 0x01, /* 0x05\n 0x06 */ 0x02,", 16, 1, FLT_SUCCESS, {0x80, 0x60}, 29},
+        CommentCase{
+            "OpenWithACommaOnItsLine", " 0x01, /* a, 0x05\n */ 0x02,", 16, 1, FLT_SUCCESS, {0x80, 0xA0}, 18},
+        // Comments after the values: what they hold is no value, and the
+        // row is short.
+        CommentCase{"NumberInCommentAfterArray",
+                    " 0x01 };\n/* 16 by 1, 2 values */\n",
+                    16,
+                    1,
+                    FLT_ERR_BAD_CONTENT,
+                    {0x80, 0x00},
+                    0},
+        CommentCase{"TooFewValuesOneCommentedOut",
+                    " 0x01, /* 0x02, 0x03 */ };\n",
+                    16,
+                    1,
+                    FLT_ERR_BAD_CONTENT,
+                    {0x80, 0x00},
+                    0},
+        // Runs of usual values on both sides of a comment, in a row long
+        // enough for the wide way.
+        CommentCase{"AmidLongRuns", longRunsAroundComment(), 320, 1, FLT_SUCCESS, longRunsRow(),
+                    static_cast<int64_t>(longRunsAroundComment().size() - 1)}),
+    [](const ::testing::TestParamInfo<CommentCase> &info) { return std::string(info.param.label); });
+
 struct Attempt {
     int32_t status;
     Bytes row;
