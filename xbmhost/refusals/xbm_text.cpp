@@ -438,7 +438,8 @@ bool readHeader(Reading &reading, uint64_t &dataOffset)
 }
 
 // The values of every row, from dataOffset, as the module's row reader
-// takes them: text that is not a number is skipped with its comma, a value
+// takes them: a comment closed on its line is passed over and "//" ends the
+// line, other text that is not a number is skipped with its comma, a value
 // without a comma after it ends its line's use, and a row that ends on a
 // comma lets the next row start right after it.
 bool readRows(Reading &reading, uint64_t dataOffset)
@@ -467,6 +468,22 @@ bool readRows(Reading &reading, uint64_t dataOffset)
             const char *end = cursor;
             parseInteger(cursor, &end);
             const bool isValue = end != cursor;
+            if (!isValue) {
+                // A comment closed on its line is passed over, "//" ends
+                // the line; other text goes with its comma.
+                const char *text = cursor;
+                while (*text == ' ')
+                    ++text;
+                if (text[0] == '/' && text[1] == '/') {
+                    needLine = true;
+                    continue;
+                }
+                const char *close = text[0] == '/' && text[1] == '*' ? std::strstr(text + 2, "*/") : nullptr;
+                if (close != nullptr) {
+                    cursor = close + 2;
+                    continue;
+                }
+            }
             // The text of a value holds no comma: the first one after it
             // is the first after the value.
             const char *comma = std::strchr(end, ',');
