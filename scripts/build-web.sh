@@ -22,17 +22,17 @@ fi
 [ -f "$package" ] || { echo "build-web.sh: no package $package" >&2; exit 1; }
 
 # npm pack puts every file under package/; nothing else is taken.
-vendor=$top/web/vendor/xbmflt
+vendor=$top/hosts/web/vendor/xbmflt
 rm -rf "$vendor"
 mkdir -p "$vendor"
 tar -xzf "$package" -C "$vendor" --strip-components=1 --no-same-owner --no-same-permissions package/
 
 # The files the page's import map and its service worker name.
 missing=0
-for file in $(sed -n "s|.*'vendor/xbmflt/\([^']*\)'.*|\1|p" "$top/web/sw.js"); do
+for file in $(sed -n "s|.*'vendor/xbmflt/\([^']*\)'.*|\1|p" "$top/hosts/web/sw.js"); do
   [ -f "$vendor/$file" ] || { echo "build-web.sh: the package has no $file, which hosts/web/sw.js keeps" >&2; missing=1; }
 done
-entry=$(sed -n 's|.*"xbmflt": *"\./vendor/xbmflt/\([^"]*\)".*|\1|p' "$top/web/index.html")
+entry=$(sed -n 's|.*"xbmflt": *"\./vendor/xbmflt/\([^"]*\)".*|\1|p' "$top/hosts/web/index.html")
 [ -n "$entry" ] && [ -f "$vendor/$entry" ] ||
   { echo "build-web.sh: the package has no ${entry:-entry}, which hosts/web/index.html imports" >&2; missing=1; }
 [ "$missing" -eq 0 ]
