@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -26,8 +27,12 @@ constexpr uint64_t kDeflateMaxRatio = 1032;
 constexpr uint64_t kLibpngState = 256 * 1024;
 constexpr uint32_t kFull = 65535;
 
+// Each guarded call starts with errno clear: an allocation of libpng's or
+// zlib's that fails leaves it ENOMEM, which is how a failure for want of
+// memory is told from a broken file.
 bool readInfoGuarded(PngState *state, FILE *file)
 {
+    errno = 0;
     if (setjmp(png_jmpbuf(state->png)) != 0)
         return false;
     png_init_io(state->png, file);
@@ -40,6 +45,7 @@ bool readInfoGuarded(PngState *state, FILE *file)
 
 bool readRowGuarded(PngState *state, png_bytep row)
 {
+    errno = 0;
     if (setjmp(png_jmpbuf(state->png)) != 0)
         return false;
     png_read_row(state->png, row, nullptr);
@@ -185,6 +191,10 @@ class PngSource : public GreySource {
 
     bool fail(Failure &failure)
     {
+        if (errno == ENOMEM) {
+            failure = Failure{path_, "not enough memory to read the PNG", FLT_ERR_ROW_MEMORY};
+            return false;
+        }
         failure =
             Failure{path_, std::string("not a readable PNG image: ") + state_.message, FLT_ERR_BAD_CONTENT};
         return false;
