@@ -16,7 +16,7 @@ process.removeAllListeners('warning');
 const { WASI } = await import('node:wasi');
 
 const [program, ...args] = process.argv.slice(2);
-const sourceTree = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const sourceTree = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const folders = [process.cwd(), sourceTree, '/usr/include/X11/bitmaps', path.dirname(path.resolve(program))];
 // The tests' scratch folders are made there.
 if (process.env.TMPDIR) folders.push(path.resolve(process.env.TMPDIR));
