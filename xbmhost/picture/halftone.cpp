@@ -99,8 +99,8 @@ void Halftoner::growLevels(size_t needed)
     // Doubling, so that a row costs a few copies, but never past the
     // width: what is held is what the pixels that came need.
     const size_t width = static_cast<size_t>(width_);
-    size_t capacity = std::max({needed, 2 * levels_.capacity(), kToneRun});
-    levels_.reserve(std::max(needed, std::min(capacity, width)));
+    const size_t doubled = std::max({needed, 2 * levels_.capacity(), kToneRun});
+    levels_.reserve(std::max(needed, std::min(doubled, width)));
 }
 
 void Halftoner::addRun(const uint64_t *luminance, size_t count)
