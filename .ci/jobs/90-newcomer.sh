@@ -8,8 +8,10 @@
 # Debian's x11-apps adds, as on a desktop). It fails on any failed test,
 # and on anything the run leaves behind: a file in the clone that git does
 # not ignore, a file in TMPDIR, a file of the user's elsewhere in the
-# temporary folders, a process still running. The user and its files go at
-# the end, whatever happens.
+# temporary folders, a process of the user's still there, running or ended
+# and never waited for (a zombie, "<defunct>": on a machine whose init does
+# not reap orphans, a child that no test waited for stays one). The user
+# and its files go at the end, whatever happens.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -110,7 +112,8 @@ if [ -n "$strays" ]; then
   echo "$strays" >&2
   left=1
 fi
-running=$(ps -o pid=,args= -u "$user" || true)
+# Every process of the user's, zombies too: none may be left.
+running=$(ps -o pid=,stat=,args= -u "$user" || true)
 if [ -n "$running" ]; then
   echo "the test command left processes running:" >&2
   echo "$running" >&2

@@ -57,10 +57,32 @@ function checkBytes(bytes, what) {
   if (!(bytes instanceof Uint8Array)) throw new TypeError(`xbmflt: ${what} must be a Uint8Array`);
 }
 
+// Memory that runs out is a failure like any other, in the tool's words:
+// the reactor reports it as a status, or, where C++ found none (its
+// allocations have no other way out), traps with xbm_memory_short set.
+// After a trap the stack pointer is put back where the call found it, so
+// that the instance serves the next call as the last.
+const NO_MEMORY = -1;
+
+function memoryFailure() {
+  return new XbmError('not enough memory', 'FLT_ERR_ROW_MEMORY', NO_MEMORY);
+}
+
+function recovered(error, stack) {
+  if (error instanceof WebAssembly.RuntimeError) {
+    wasm.__stack_pointer.value = stack;
+    if (wasm.xbm_memory_short() !== 0) return memoryFailure();
+  }
+  // The JavaScript engine's own: no buffer for the output's copy.
+  if (error instanceof RangeError && /allocation failed/i.test(error.message)) return memoryFailure();
+  return error;
+}
+
 // Copies the parts into the module's input, runs call, and gives what
 // result makes of the outcome; the module's memory is released whatever
 // happens.
 function run(parts, call, result) {
+  const stack = wasm.__stack_pointer.value;
   try {
     const length = parts.reduce((sum, part) => sum + part.length, 0);
     const pointer = wasm.xbm_input(length);
@@ -72,6 +94,8 @@ function run(parts, call, result) {
     }
     if (call() !== SUCCESS) throw failure();
     return result();
+  } catch (error) {
+    throw recovered(error, stack);
   } finally {
     wasm.xbm_release();
   }

@@ -21,6 +21,7 @@
 #include "xbmhost/refusals/xbm_text.h"
 #include "xbmhost/hotspot/hot_spot_text.h"
 #include "xbmhost/picture/image_limits.h"
+#include "allocation.h"
 #include "kernel/memory/memory_kernel.h"
 
 #define XBM_WASM_EXPORT(name) extern "C" __attribute__((export_name(name)))
@@ -141,6 +142,7 @@ int32_t addHotSpotLines(int64_t x, int64_t y)
 // memory is short.
 XBM_WASM_EXPORT("xbm_input") uint8_t *xbmInput(uint32_t size)
 {
+    wasmalloc::startRequest();
     outcome = Outcome{};
     // Counts alone: on large text the module makes hundreds of thousands
     // of reads and seeks.
@@ -275,6 +277,12 @@ XBM_WASM_EXPORT("xbm_failure_status") int32_t xbmFailureStatus()
 XBM_WASM_EXPORT("xbm_status_name") const char *xbmStatusName(int32_t status)
 {
     return fltStatusName(status);
+}
+
+// Whether the last call trapped for want of memory (allocation.cpp).
+XBM_WASM_EXPORT("xbm_memory_short") int32_t xbmMemoryShort()
+{
+    return wasmalloc::memoryRanShort() ? 1 : 0;
 }
 
 XBM_WASM_EXPORT("xbm_release") void xbmRelease()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "xbmhost/picture/halftone.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -53,16 +54,21 @@ Halftoner::Halftoner(const ToneRule &rule, int64_t width, uint64_t white)
     : rule_(rule), width_(width), white_(white),
       cutoff_((static_cast<uint64_t>(rule.percent) * kLevelWhite + 99) / 100 * white)
 {
-    if (!rule_.dither)
-        return;
-    if (white_ <= kTabledWhite) {
+    if (rule_.dither && white_ <= kTabledWhite) {
         table_.resize(white_ + 1);
         for (uint64_t value = 0; value <= white_; ++value)
             table_[value] = nearestLevel(value, white_);
     }
-    levels_.resize(static_cast<size_t>(width_));
-    errors_.assign(static_cast<size_t>(width_) + 2, 0);
-    nextErrors_.assign(static_cast<size_t>(width_) + 2, 0);
+}
+
+uint64_t Halftoner::mostBytesHeld(const ToneRule &rule, int64_t width)
+{
+    if (!rule.dither)
+        return 0;
+    const uint64_t pixels = static_cast<uint64_t>(width);
+    // Growing, the levels are held twice for a moment: the old and the new.
+    return (kTabledWhite + 1) * sizeof(uint16_t) + 2 * pixels * sizeof(uint16_t) +
+           2 * (pixels + 2) * sizeof(int32_t);
 }
 
 bool Halftoner::black(uint64_t luminance) const
@@ -77,28 +83,70 @@ uint16_t Halftoner::level(uint64_t luminance) const
     return nearestLevel(luminance, white_);
 }
 
-void Halftoner::makeRow(const uint64_t *luminance, uint8_t *row)
+void Halftoner::startRow(uint8_t *row)
+{
+    row_ = row;
+    x_ = 0;
+    levels_.clear();
+    if (!rule_.dither)
+        std::memset(row, 0, static_cast<size_t>((width_ + 7) / 8));
+}
+
+void Halftoner::growLevels(size_t needed)
+{
+    if (needed <= levels_.capacity())
+        return;
+    // Doubling, so that a row costs a few copies, but never past the
+    // width: what is held is what the pixels that came need.
+    const size_t width = static_cast<size_t>(width_);
+    const size_t doubled = std::max({needed, 2 * levels_.capacity(), kToneRun});
+    levels_.reserve(std::max(needed, std::min(doubled, width)));
+}
+
+void Halftoner::addRun(const uint64_t *luminance, size_t count)
 {
     if (rule_.dither) {
+        const size_t at = levels_.size();
+        growLevels(at + count);
+        levels_.resize(at + count);
+        uint16_t *levels = levels_.data() + at;
         if (!table_.empty()) {
-            for (int64_t x = 0; x < width_; ++x)
-                levels_[static_cast<size_t>(x)] = table_[luminance[x]];
+            for (size_t i = 0; i < count; ++i)
+                levels[i] = table_[luminance[i]];
         } else {
-            for (int64_t x = 0; x < width_; ++x)
-                levels_[static_cast<size_t>(x)] = nearestLevel(luminance[x], white_);
+            for (size_t i = 0; i < count; ++i)
+                levels[i] = nearestLevel(luminance[i], white_);
         }
-        ditherLevels(levels_.data(), row);
         return;
     }
-    std::memset(row, 0, static_cast<size_t>((width_ + 7) / 8));
-    for (int64_t x = 0; x < width_; ++x) {
-        if (kLevelWhite * luminance[x] < cutoff_)
-            row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+    for (size_t i = 0; i < count; ++i, ++x_) {
+        if (kLevelWhite * luminance[i] < cutoff_)
+            row_[x_ / 8] |= static_cast<uint8_t>(0x80u >> (x_ % 8));
     }
+}
+
+void Halftoner::finishRow()
+{
+    if (rule_.dither)
+        ditherLevels(levels_.data(), row_);
+    row_ = nullptr;
+}
+
+void Halftoner::makeRow(const uint64_t *luminance, uint8_t *row)
+{
+    startRow(row);
+    for (int64_t x = 0; x < width_; x += static_cast<int64_t>(kToneRun))
+        addRun(luminance + x, static_cast<size_t>(std::min<int64_t>(width_ - x, kToneRun)));
+    finishRow();
 }
 
 void Halftoner::ditherLevels(const uint16_t *levels, uint8_t *row)
 {
+    // The rows of error are made once a whole row has come.
+    if (errors_.empty()) {
+        errors_.assign(static_cast<size_t>(width_) + 2, 0);
+        nextErrors_.assign(static_cast<size_t>(width_) + 2, 0);
+    }
     std::memset(row, 0, static_cast<size_t>((width_ + 7) / 8));
     // Rows run left to right and right to left in turn, as pamditherbw's
     // and ImageMagick's do, so that the error drifts neither way.

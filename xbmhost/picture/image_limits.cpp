@@ -47,6 +47,19 @@ bool checkFileCanHold(const std::string &file, int64_t width, int64_t height, ui
     return false;
 }
 
+bool checkMemoryLimit(const std::string &file, int64_t width, int64_t height, uint64_t bytes,
+                      Failure &failure)
+{
+    if (bytes <= kImageMemoryLimit)
+        return true;
+    failure = Failure{file,
+                      "reading its " + sizeText(width, height) + " pixels would take " + std::to_string(bytes) +
+                          " bytes of memory, more than the limit of 1 GiB, " +
+                          std::to_string(kImageMemoryLimit) + " bytes",
+                      FLT_ERR_ROW_MEMORY};
+    return false;
+}
+
 bool checkFitsXbm(const std::string &file, int64_t width, int64_t height, Failure &failure)
 {
     bool fits = width <= INT32_MAX && height <= INT32_MAX;

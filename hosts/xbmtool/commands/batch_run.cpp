@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "xbmhost/naming/file_extensions.h"
 #include "common/xbm_status.h"
+#include "output/input_spool.h"
 #include "xbmhost/system/files.h"
 #include "xbmhost/system/paths.h"
 
@@ -26,7 +27,7 @@ bool checkOutputFolder(const std::string &folder, Failure &failure)
 int runConversion(const std::string &in, const std::string &out, const Conversion &convert)
 {
     Failure failure;
-    if (convert(in, out, failure))
+    if (guardMemory(inputName(in), failure, [&] { return convert(in, out, failure); }))
         return 0;
     reportFailure(failure);
     return 1;

@@ -5,11 +5,30 @@
 #define XBMTOOL_COMMANDS_H
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "commands/filter_module.h"
+#include "common/xbm_status.h"
 #include "xbmhost/picture/halftone.h"
+#include "xbmhost/refusals/failure.h"
+
+// Runs step(), which works on file; an allocation in it that fails fails
+// the step, in failure, rather than the tool. What step made is destroyed
+// on the way out, its temporary files with it (output/temp_output.h).
+template <typename Step> bool guardMemory(const std::string &file, Failure &failure, Step &&step)
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+        // A container asked for more than it can hold.
+    }
+    failure = Failure{file, "not enough memory", FLT_ERR_ROW_MEMORY};
+    return false;
+}
 
 // IN and OUT are paths, or "-" for standard input and output.
 

@@ -67,13 +67,17 @@ BufferedSave saveBuffered(const FilterModule &module, const std::string &fileNam
 }
 
 // inBytes is -1 for a stream, whose length is known only at its end: its
-// reader then fails where the rows run out instead.
+// reader then fails where the rows run out instead, having grown its
+// buffers only as far as the rows came, within the memory limit.
 bool checkSource(const std::string &in, int64_t inBytes, const ImageSource &source, Failure &failure)
 {
-    return checkPositiveSize(in, source.width(), source.height(), failure) &&
-           checkFitsXbm(in, source.width(), source.height(), failure) &&
-           (inBytes < 0 || checkFileCanHold(in, source.width(), source.height(), source.leastBytesToHold(),
-                                            inBytes, failure));
+    const int64_t width = source.width();
+    const int64_t height = source.height();
+    // Beside the reader's own, the row that the save serves the module.
+    const auto held = [&] { return source.mostBytesHeld() + static_cast<uint64_t>(packedRowBytes(width)); };
+    return checkPositiveSize(in, width, height, failure) && checkFitsXbm(in, width, height, failure) &&
+           (inBytes < 0 || checkFileCanHold(in, width, height, source.leastBytesToHold(), inBytes, failure)) &&
+           checkMemoryLimit(in, width, height, held(), failure);
 }
 
 } // namespace

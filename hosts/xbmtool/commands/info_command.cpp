@@ -97,16 +97,23 @@ int runInfo(const FilterModule &module, const std::vector<std::string> &files, I
     std::setvbuf(stdout, lineBuffer, _IOFBF, sizeof lineBuffer);
     int exitStatus = 0;
     for (const std::string &file : files) {
-        XbmFacts facts;
         Failure failure;
-        XbmReading reading;
-        const bool described =
-            reading.describe(module, file, lookAtInput(file), file, lenient, false, facts, failure);
-        if (format == InfoFormat::Tsv)
-            printTsv(file, reading.path(), described ? &facts : nullptr,
-                     described ? FLT_SUCCESS : failure.status);
-        else if (described)
-            printText(file, reading.path(), facts);
+        bool printed = false;
+        const bool described = guardMemory(file, failure, [&] {
+            XbmFacts facts;
+            XbmReading reading;
+            const bool read =
+                reading.describe(module, file, lookAtInput(file), file, lenient, false, facts, failure);
+            if (format == InfoFormat::Tsv)
+                printTsv(file, reading.path(), read ? &facts : nullptr, read ? FLT_SUCCESS : failure.status);
+            else if (read)
+                printText(file, reading.path(), facts);
+            printed = true;
+            return read;
+        });
+        // A file whose line memory ran out for still has one.
+        if (!printed && format == InfoFormat::Tsv)
+            printTsv(file, file, nullptr, failure.status);
         // Keep stdout and stderr lines in order when both go to one place.
         std::fflush(stdout);
         if (!described) {

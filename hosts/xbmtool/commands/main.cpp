@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // xbmtool: a command-line host for the XBM filter module.
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
@@ -124,9 +126,7 @@ bool refuseFolderOut(const CommandLine &line)
     return true;
 }
 
-} // namespace
-
-int toolMain(int argc, char **argv)
+int runTool(int argc, char **argv)
 {
     CommandLine line;
     std::string usageError;
@@ -201,4 +201,20 @@ int toolMain(int argc, char **argv)
     if (line.batch)
         return runBatch(line.operands, line.outputFolder, extension, convert);
     return runConversion(line.operands[0], line.operands[1], convert);
+}
+
+} // namespace
+
+int toolMain(int argc, char **argv)
+{
+    // Each file's work fails on its own when memory runs out; this is for
+    // what lies outside any file's, which fails the run alike. The line is
+    // made of no allocation.
+    try {
+        return runTool(argc, argv);
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+    }
+    std::fputs("xbmtool: not enough memory (FLT_ERR_ROW_MEMORY, -1)\n", stderr);
+    return 1;
 }

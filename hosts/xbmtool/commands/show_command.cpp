@@ -36,11 +36,12 @@ int runShow(const FilterModule &module, const std::vector<std::string> &files, b
     int exitStatus = 0;
     bool shownAny = false;
     for (const std::string &file : files) {
-        XbmFacts facts;
         Failure failure;
-        XbmReading reading;
-        bool shown = reading.describe(module, file, lookAtInput(file), file, lenient, true, facts, failure);
-        if (shown) {
+        const bool shown = guardMemory(file, failure, [&] {
+            XbmFacts facts;
+            XbmReading reading;
+            if (!reading.describe(module, file, lookAtInput(file), file, lenient, true, facts, failure))
+                return false;
             // A blank line between pictures.
             if (shownAny)
                 std::putchar('\n');
@@ -49,8 +50,8 @@ int runShow(const FilterModule &module, const std::vector<std::string> &files, b
             const HotSpot spot = hotSpotOf(reading.path());
             printHeading(file, facts, spot, scale);
             const auto sink = makePictureSink(stdout, style, scale.factor, "standard output", spot.x, spot.y);
-            shown = loadRowsInto(module, reading.path(), file, facts, *sink, failure);
-        }
+            return loadRowsInto(module, reading.path(), file, facts, *sink, failure);
+        });
         // Keep stdout and stderr lines in order when both go to one place.
         std::fflush(stdout);
         if (!shown) {

@@ -4,13 +4,13 @@
 void GreySource::startTones(uint64_t white)
 {
     halftoner_ = std::make_unique<Halftoner>(tone_, width_, white);
-    luminance_.resize(static_cast<size_t>(width_));
 }
 
 bool GreySource::readRow(uint8_t *row, Failure &failure)
 {
-    if (!readLuminance(luminance_.data(), failure))
+    halftoner_->startRow(row);
+    if (!readLuminance(failure))
         return false;
-    halftoner_->makeRow(luminance_.data(), row);
+    halftoner_->finishRow();
     return true;
 }

@@ -34,6 +34,10 @@ class BlankedSource : public ImageSource {
     {
         return inner_->leastBytesToHold();
     }
+    uint64_t mostBytesHeld() const override
+    {
+        return inner_->mostBytesHeld();
+    }
     bool start(Failure &failure) override
     {
         return inner_->start(failure);

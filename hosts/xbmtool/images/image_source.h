@@ -26,6 +26,10 @@ class ImageSource {
     }
     // The fewest file bytes that could hold the declared pixels.
     virtual uint64_t leastBytesToHold() const = 0;
+    // The most memory that reading takes at once, at its largest: what the
+    // reader, its library and the tones hold, beside the row it fills.
+    // Known from the header, before anything is allocated for the image.
+    virtual uint64_t mostBytesHeld() const = 0;
     // Allocates what reading needs; call only once the size has been checked.
     virtual bool start(Failure &failure) = 0;
     // Fills row (packedRowBytes(width()) bytes) with the next row, top first.

@@ -3,6 +3,7 @@
 
 #include <netpbm/pm.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,9 @@ namespace {
 // libnetpbm hands its messages to a plain function with no user pointer, so
 // the last one is kept here for the failure line.
 char netpbmMessage[256];
+// Whether the last guarded call failed for want of memory: libnetpbm says
+// so only in words, but its failed allocation leaves errno ENOMEM.
+bool netpbmMemoryShort = false;
 
 extern "C" void keepNetpbmMessage(const char *message)
 {
@@ -41,10 +45,13 @@ void initialiseNetpbm()
 bool netpbmGuarded(void (*call)(void *), void *context)
 {
     netpbmMessage[0] = '\0';
+    netpbmMemoryShort = false;
+    errno = 0;
     jmp_buf jump;
     jmp_buf *previous = nullptr;
     pm_setjmpbufsave(&jump, &previous);
     if (setjmp(jump) != 0) {
+        netpbmMemoryShort = errno == ENOMEM;
         pm_setjmpbuf(previous);
         return false;
     }
@@ -55,6 +62,8 @@ bool netpbmGuarded(void (*call)(void *), void *context)
 
 Failure netpbmFailure(const std::string &name, const char *kind)
 {
+    if (netpbmMemoryShort)
+        return Failure{name, std::string("not enough memory to read the ") + kind + " image", FLT_ERR_ROW_MEMORY};
     return Failure{name, std::string("not a readable ") + kind + " image: " + netpbmMessage,
                    FLT_ERR_BAD_CONTENT};
 }

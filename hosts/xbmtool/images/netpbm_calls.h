@@ -17,7 +17,8 @@ void initialiseNetpbm();
 bool netpbmGuarded(void (*call)(void *), void *context);
 
 // The failure of a guarded call that failed: "not a readable KIND image: "
-// and libnetpbm's last message.
+// and libnetpbm's last message, or, when an allocation failed, not enough
+// memory (FLT_ERR_ROW_MEMORY).
 Failure netpbmFailure(const std::string &name, const char *kind);
 
 #endif

@@ -58,6 +58,12 @@ class OwnPbmSource : public ImageSource {
         return perRow * static_cast<uint64_t>(height_);
     }
 
+    // Rows are read straight into the row they fill.
+    uint64_t mostBytesHeld() const override
+    {
+        return 0;
+    }
+
     bool start(Failure &) override
     {
         return true;

@@ -2,9 +2,9 @@
 // The tool's own PGM and PPM reader: libnetpbm's rules (own_pbm.h), the
 // luminances of the libnetpbm reader (pnm_source.cpp), and failures that say
 // where the file goes wrong.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <vector>
 
 #include "common/xbm_status.h"
 #include "images/grey_source.h"
@@ -72,58 +72,75 @@ class OwnPnmSource : public GreySource {
         return perSample * (grey_ ? 1 : 3) * static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_);
     }
 
+    uint64_t mostBytesHeld() const override
+    {
+        // A run's bytes and samples at a time, whatever the width.
+        return sizeof bytes_ + sizeof samples_ + tonesBytesHeld();
+    }
+
     bool start(Failure &) override
     {
-        const size_t samples = static_cast<size_t>(width_) * (grey_ ? 1 : 3);
-        samples_.resize(samples);
-        if (raw_)
-            bytes_.resize(samples * (maxval_ > 255 ? 2 : 1));
         startTones(grey_ ? static_cast<uint64_t>(maxval_) : kWeightSum * static_cast<uint64_t>(maxval_));
         return true;
     }
 
   private:
-    bool readLuminance(uint64_t *luminance, Failure &failure) override
+    // A row is read a run of pixels at a time, so that nothing is held for
+    // pixels that have not come.
+    bool readLuminance(Failure &failure) override
     {
-        if (!(raw_ ? readRawRow(failure) : readPlainRow(failure)))
-            return false;
-        for (int64_t x = 0; x < width_; ++x) {
-            const uint32_t *pixel = samples_.data() + (grey_ ? x : 3 * x);
-            luminance[x] = grey_ ? pixel[0] : weightedLuminance(pixel[0], pixel[1], pixel[2]);
+        const int channels = grey_ ? 1 : 3;
+        for (int64_t first = 0; first < width_; first += static_cast<int64_t>(kToneRun)) {
+            const size_t pixels = static_cast<size_t>(std::min<int64_t>(width_ - first, kToneRun));
+            const size_t samples = pixels * static_cast<size_t>(channels);
+            const size_t firstSample = static_cast<size_t>(first) * static_cast<size_t>(channels);
+            if (!(raw_ ? readRawSamples(firstSample, samples, failure)
+                       : readPlainSamples(firstSample, samples, failure)))
+                return false;
+            for (size_t x = 0; x < pixels; ++x) {
+                const uint32_t *pixel = samples_ + (grey_ ? x : 3 * x);
+                run_[x] = grey_ ? pixel[0] : weightedLuminance(pixel[0], pixel[1], pixel[2]);
+            }
+            addRun(run_, pixels);
         }
         ++nextRow_;
         return true;
     }
 
-    bool readPlainRow(Failure &failure)
+    // count samples of the row from its sample firstSample on.
+    bool readPlainSamples(size_t firstSample, size_t count, Failure &failure)
     {
         std::string words;
-        for (size_t i = 0; i < samples_.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             int64_t value = 0;
             if (!text_.readNumber("sample", value, words))
                 return fail(failure, words + ", in row " + rowText());
             if (value > maxval_)
-                return fail(failure, sampleWords(value, i));
+                return fail(failure, sampleWords(value, firstSample + i));
             samples_[i] = static_cast<uint32_t>(value);
         }
         return true;
     }
 
-    bool readRawRow(Failure &failure)
+    bool readRawSamples(size_t firstSample, size_t count, Failure &failure)
     {
-        const size_t got = std::fread(bytes_.data(), 1, bytes_.size(), file_);
-        if (got != bytes_.size()) {
+        const bool wide = maxval_ > 255;
+        const size_t sampleBytes = wide ? 2 : 1;
+        const size_t bytes = count * sampleBytes;
+        const size_t got = std::fread(bytes_, 1, bytes, file_);
+        if (got != bytes) {
             if (!std::feof(file_))
                 return fail(failure, text_.endWords("in row " + rowText()));
-            return fail(failure, "the file ends in row " + rowText() + ", after " + std::to_string(got) +
-                                     " of its " + std::to_string(bytes_.size()) + " bytes");
+            const uint64_t rowBytes = static_cast<uint64_t>(width_) * (grey_ ? 1 : 3) * sampleBytes;
+            return fail(failure, "the file ends in row " + rowText() + ", after " +
+                                     std::to_string(firstSample * sampleBytes + got) + " of its " +
+                                     std::to_string(rowBytes) + " bytes");
         }
-        const bool wide = maxval_ > 255;
-        for (size_t i = 0; i < samples_.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             const uint32_t value =
                 wide ? static_cast<uint32_t>(bytes_[2 * i]) << 8 | bytes_[2 * i + 1] : bytes_[i];
             if (value > maxval_)
-                return fail(failure, sampleWords(value, i));
+                return fail(failure, sampleWords(value, firstSample + i));
             samples_[i] = value;
         }
         return true;
@@ -155,8 +172,8 @@ class OwnPnmSource : public GreySource {
     bool grey_ = true;
     bool raw_ = true;
     int64_t maxval_ = 0;
-    std::vector<uint32_t> samples_;
-    std::vector<uint8_t> bytes_;
+    uint32_t samples_[3 * kToneRun] = {}; // a run's
+    uint8_t bytes_[2 * 3 * kToneRun] = {};
     int64_t nextRow_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -21,10 +22,17 @@ namespace {
 
 // The most deflate can expand: a 258-byte match coded in two bits.
 constexpr uint64_t kDeflateMaxRatio = 1032;
+// What libpng holds whatever the size: its structures, zlib's window and
+// state, the buffer IDAT is read through.
+constexpr uint64_t kLibpngState = 256 * 1024;
 constexpr uint32_t kFull = 65535;
 
+// Each guarded call starts with errno clear: an allocation of libpng's or
+// zlib's that fails leaves it ENOMEM, which is how a failure for want of
+// memory is told from a broken file.
 bool readInfoGuarded(PngState *state, FILE *file)
 {
+    errno = 0;
     if (setjmp(png_jmpbuf(state->png)) != 0)
         return false;
     png_init_io(state->png, file);
@@ -37,6 +45,7 @@ bool readInfoGuarded(PngState *state, FILE *file)
 
 bool readRowGuarded(PngState *state, png_bytep row)
 {
+    errno = 0;
     if (setjmp(png_jmpbuf(state->png)) != 0)
         return false;
     png_read_row(state->png, row, nullptr);
@@ -73,16 +82,34 @@ class PngSource : public GreySource {
 
     uint64_t leastBytesToHold() const override
     {
+        // The samples alone at deflate's densest: a sound floor, below what
+        // the filter bytes and the chunks around them add.
         const uint64_t bits =
             static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_) * depth_ * channels_;
         return (bits / 8 + kDeflateMaxRatio - 1) / kDeflateMaxRatio;
+    }
+
+    uint64_t mostBytesHeld() const override
+    {
+        const uint64_t rowBytes = nativeRowBytes(width_);
+        // libpng's row and the row before it, each for a width rounded up
+        // to 8 pixels, its filter byte and 48 bytes of its own; then the
+        // row it is read into here.
+        const uint64_t libpngRow = nativeRowBytes((width_ + 7) & ~int64_t{7}) + 1 + 48;
+        uint64_t held = kLibpngState + 2 * libpngRow + rowBytes + tonesBytesHeld();
+        if (interlaced_) {
+            const uint64_t rows = static_cast<uint64_t>(height_);
+            held += tone_.dither ? static_cast<uint64_t>(width_) * rows * sizeof(uint16_t)
+                                 : static_cast<uint64_t>(packedRowBytes(width_)) * rows;
+        }
+        return held;
     }
 
     bool start(Failure &failure) override
     {
         prepareColours();
         startTones(kCompositeWhite);
-        samples_.resize(nativeRowBytes(width_));
+        samples_.resize(static_cast<size_t>(nativeRowBytes(width_)));
         if (!interlaced_)
             return true;
         // Adam7 spreads every row over seven passes: gather the whole image
@@ -131,41 +158,51 @@ class PngSource : public GreySource {
     }
 
   private:
-    bool readLuminance(uint64_t *luminance, Failure &failure) override
+    bool readLuminance(Failure &failure) override
     {
         if (!readRowGuarded(&state_, samples_.data()))
             return fail(failure);
         const uint32_t width = static_cast<uint32_t>(width_);
-        // The common kinds with the pixel's kind decided once a row.
-        if (depth_ == 8 && (colourType_ == PNG_COLOR_TYPE_GRAY || colourType_ == PNG_COLOR_TYPE_PALETTE)) {
-            for (uint32_t x = 0; x < width; ++x)
-                luminance[x] = indexLuminance_[samples_[x]];
-        } else if (depth_ == 16 && colourType_ == PNG_COLOR_TYPE_GRAY && !hasTransparent_) {
-            for (uint32_t x = 0; x < width; ++x)
-                luminance[x] = kWeightSum * kFullSample * sample(x);
-        } else if (colourType_ == PNG_COLOR_TYPE_RGB && !hasTransparent_) {
-            // 8 bits widen to 16 as v * 257.
-            const uint64_t scale = kFullSample * (depth_ == 16 ? 1 : 257);
-            for (uint32_t x = 0; x < width; ++x)
-                luminance[x] = scale * (kRedWeight * sample(3 * x) + kGreenWeight * sample(3 * x + 1) +
-                                        kBlueWeight * sample(3 * x + 2));
-        } else {
-            for (uint32_t x = 0; x < width; ++x)
-                luminance[x] = pixelLuminance(x);
+        uint64_t *luminance = run_;
+        for (uint32_t first = 0; first < width; first += static_cast<uint32_t>(kToneRun)) {
+            const uint32_t end = std::min<uint32_t>(width, first + static_cast<uint32_t>(kToneRun));
+            // The common kinds with the pixel's kind decided once a run.
+            if (depth_ == 8 && (colourType_ == PNG_COLOR_TYPE_GRAY || colourType_ == PNG_COLOR_TYPE_PALETTE)) {
+                for (uint32_t x = first; x < end; ++x)
+                    luminance[x - first] = indexLuminance_[samples_[x]];
+            } else if (depth_ == 16 && colourType_ == PNG_COLOR_TYPE_GRAY && !hasTransparent_) {
+                for (uint32_t x = first; x < end; ++x)
+                    luminance[x - first] = kWeightSum * kFullSample * sample(x);
+            } else if (colourType_ == PNG_COLOR_TYPE_RGB && !hasTransparent_) {
+                // 8 bits widen to 16 as v * 257.
+                const uint64_t scale = kFullSample * (depth_ == 16 ? 1 : 257);
+                for (uint32_t x = first; x < end; ++x)
+                    luminance[x - first] =
+                        scale * (kRedWeight * sample(3 * x) + kGreenWeight * sample(3 * x + 1) +
+                                 kBlueWeight * sample(3 * x + 2));
+            } else {
+                for (uint32_t x = first; x < end; ++x)
+                    luminance[x - first] = pixelLuminance(x);
+            }
+            addRun(luminance, end - first);
         }
         return true;
     }
 
     bool fail(Failure &failure)
     {
+        if (errno == ENOMEM) {
+            failure = Failure{path_, "not enough memory to read the PNG", FLT_ERR_ROW_MEMORY};
+            return false;
+        }
         failure =
             Failure{path_, std::string("not a readable PNG image: ") + state_.message, FLT_ERR_BAD_CONTENT};
         return false;
     }
 
-    size_t nativeRowBytes(int64_t pixels) const
+    uint64_t nativeRowBytes(int64_t pixels) const
     {
-        return static_cast<size_t>((static_cast<uint64_t>(pixels) * depth_ * channels_ + 7) / 8);
+        return (static_cast<uint64_t>(pixels) * depth_ * channels_ + 7) / 8;
     }
 
     uint32_t sample(uint32_t index) const

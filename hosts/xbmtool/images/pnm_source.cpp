@@ -4,6 +4,7 @@
 // maxval; a PPM's the weighted sum, out of 1000 times maxval.
 #include <netpbm/ppm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -74,6 +75,14 @@ class PnmSource : public GreySource {
         return perSample * (grey_ ? 1 : 3) * static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_);
     }
 
+    uint64_t mostBytesHeld() const override
+    {
+        // The row of pixels here, and libnetpbm's own while it reads one:
+        // a grey row of unsigned ints, and the raw row's bytes.
+        const uint64_t pixels = static_cast<uint64_t>(width_);
+        return pixels * sizeof(pixel) + pixels * (sizeof(gray) + 3 * 2) + tonesBytesHeld();
+    }
+
     bool start(Failure &) override
     {
         pixels_.resize(static_cast<size_t>(width_));
@@ -82,7 +91,7 @@ class PnmSource : public GreySource {
     }
 
   private:
-    bool readLuminance(uint64_t *luminance, Failure &failure) override
+    bool readLuminance(Failure &failure) override
     {
         RowCall call{file_, pixels_.data(), static_cast<int>(width_), maxval_, format_};
         const bool read = netpbmGuarded(
@@ -95,9 +104,13 @@ class PnmSource : public GreySource {
             failure = netpbmFailure(name_, grey_ ? "PGM" : "PPM");
             return false;
         }
-        for (size_t x = 0; x < pixels_.size(); ++x) {
-            const pixel &p = pixels_[x];
-            luminance[x] = grey_ ? p.r : weightedLuminance(p.r, p.g, p.b);
+        for (size_t first = 0; first < pixels_.size(); first += kToneRun) {
+            const size_t count = std::min(pixels_.size() - first, kToneRun);
+            for (size_t x = 0; x < count; ++x) {
+                const pixel &p = pixels_[first + x];
+                run_[x] = grey_ ? p.r : weightedLuminance(p.r, p.g, p.b);
+            }
+            addRun(run_, count);
         }
         return true;
     }

@@ -16,6 +16,7 @@
 #include <wincodec.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -33,6 +34,10 @@ namespace {
 
 // The most deflate can expand: a 258-byte match coded in two bits.
 constexpr uint64_t kDeflateMaxRatio = 1032;
+// What the decoder and the converter hold whatever the size.
+constexpr uint64_t kDecoderState = 1024 * 1024;
+// The most bytes a pixel takes in the layouts read: 64bppRGBA.
+constexpr size_t kWidestPixel = 8;
 
 // The decoder's formats that carry no alpha, in which a tRNS key may have
 // been left out.
@@ -85,6 +90,14 @@ class WicPngSource : public GreySource {
         return rawBytes / kDeflateMaxRatio + (rawBytes % kDeflateMaxRatio != 0 ? 1 : 0);
     }
 
+    uint64_t mostBytesHeld() const override
+    {
+        // The file, the decoder's whole image at its own depth, and a run of
+        // converted samples.
+        return bytes_.size() + nativeRowBytes() * static_cast<uint64_t>(height_) + kDecoderState +
+               sizeof samples_ + tonesBytesHeld();
+    }
+
     bool start(Failure &failure) override
     {
         std::string words;
@@ -133,25 +146,36 @@ class WicPngSource : public GreySource {
         }
         hasKey_ = lacksAlpha(format) && colourKeyFor(header_, layout_.bytesPerSample * 8, key_);
 
-        const uint64_t stride = static_cast<uint64_t>(width_) * layout_.channels * layout_.bytesPerSample;
-        if (stride > UINT_MAX)
-            return fail(failure, "a row is wider than the Windows Imaging Component copies at once");
-        samples_.resize(static_cast<size_t>(stride));
         startTones(kCompositeWhite);
         return true;
     }
 
   private:
-    bool readLuminance(uint64_t *luminance, Failure &failure) override
+    uint64_t bitsPerPixel() const
     {
-        const WICRect rect{0, static_cast<INT>(nextRow_), static_cast<INT>(width_), 1};
-        const UINT stride = static_cast<UINT>(samples_.size());
-        const HRESULT result = pixels_->CopyPixels(&rect, stride, stride, samples_.data());
-        if (FAILED(result))
-            return fail(
-                failure,
-                wicWords(("row " + std::to_string(nextRow_ + 1) + " cannot be decoded").c_str(), result));
-        luminanceRow(samples_.data(), layout_, width_, hasKey_ ? &key_ : nullptr, luminance);
+        return static_cast<uint64_t>(header_.bitDepth) * static_cast<uint64_t>(header_.channels);
+    }
+
+    uint64_t nativeRowBytes() const
+    {
+        return (static_cast<uint64_t>(width_) * bitsPerPixel() + 7) / 8;
+    }
+
+    // A row is copied out a run of pixels at a time.
+    bool readLuminance(Failure &failure) override
+    {
+        const UINT pixelBytes = static_cast<UINT>(layout_.channels * layout_.bytesPerSample);
+        for (int64_t first = 0; first < width_; first += static_cast<int64_t>(kToneRun)) {
+            const int64_t count = std::min<int64_t>(width_ - first, kToneRun);
+            const WICRect rect{static_cast<INT>(first), static_cast<INT>(nextRow_), static_cast<INT>(count), 1};
+            const UINT stride = static_cast<UINT>(count) * pixelBytes;
+            const HRESULT result = pixels_->CopyPixels(&rect, stride, stride, samples_);
+            if (FAILED(result))
+                return fail(failure, wicWords(("row " + std::to_string(nextRow_ + 1) + " cannot be decoded").c_str(),
+                                              result));
+            luminanceRow(samples_, layout_, count, hasKey_ ? &key_ : nullptr, run_);
+            addRun(run_, static_cast<size_t>(count));
+        }
         ++nextRow_;
         return true;
     }
@@ -174,7 +198,7 @@ class WicPngSource : public GreySource {
     SampleLayout layout_;
     bool hasKey_ = false;
     ColourKey key_;
-    std::vector<uint8_t> samples_;
+    uint8_t samples_[kToneRun * kWidestPixel] = {}; // a run's
     int64_t nextRow_ = 0;
 };
 

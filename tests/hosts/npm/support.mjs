@@ -31,6 +31,19 @@ export function memoryBytes() {
   return memory.buffer.byteLength;
 }
 
+// Grows the package's memory as far as it will go, so that the package's
+// next allocation beyond what its heap already holds finds none.
+export function growMemoryToItsLimit() {
+  for (let pages = 65536; pages > 0;) {
+    try {
+      memory.grow(pages);
+    } catch {
+      pages >>= 1;
+    }
+  }
+  return memoryBytes();
+}
+
 function filesIn(folder, keep = () => true) {
   if (!existsSync(folder)) return [];
   return readdirSync(folder)

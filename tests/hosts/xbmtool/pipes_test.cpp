@@ -149,8 +149,12 @@ TEST_P(StreamedInput, IsReadWholeAndLeavesNoTemporary)
     Names entries = {"in.file", c.conversion.out, "tmp"};
     RunResult r;
     if (feed == Feed::ProcessSubstitution) {
-        r = runProgram({"bash", "-c", "exec \"$0\" \"$1\" <(cat \"$2\") \"$3\"", toolUnderTest().tool,
-                        c.conversion.command, file, out},
+        // The substitution's cat is the shell's child, and the shell waits
+        // for it ($! names it) before it ends with the tool's status: with
+        // the shell replaced by the tool, which waits for no child of its
+        // own, the cat would be left to whatever reaps orphans.
+        r = runProgram({"bash", "-c", "\"$0\" \"$1\" <(cat \"$2\") \"$3\"; status=$?; wait $!; exit $status",
+                        toolUnderTest().tool, c.conversion.command, file, out},
                        options);
     } else {
         std::string in = "-";

@@ -137,7 +137,7 @@ PngGrey readPngAsGrey(const std::string &path)
     return grey;
 }
 
-std::string pngHeaderOnly(uint32_t width, uint32_t height, int bitDepth, int colourType)
+std::string pngHeaderOnly(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced)
 {
     std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string ihdr;
@@ -146,9 +146,27 @@ std::string pngHeaderOnly(uint32_t width, uint32_t height, int bitDepth, int col
             ihdr.push_back(static_cast<char>(v >> shift));
     ihdr.push_back(static_cast<char>(bitDepth));
     ihdr.push_back(static_cast<char>(colourType));
-    ihdr.append(3, '\0');
+    ihdr.append(2, '\0');
+    ihdr.push_back(interlaced ? '\1' : '\0');
     putChunk(out, "IHDR", ihdr);
     putChunk(out, "IDAT", std::string("\x78\x9c", 2));
+    return out;
+}
+
+std::string pngOfBlackRows(uint32_t width, uint32_t height)
+{
+    std::string out = pngHeaderOnly(width, height, 1, PNG_COLOR_TYPE_GRAY);
+    out.resize(out.size() - 14); // the IDAT of no data
+    // Each row its filter byte (none) and its zero samples.
+    const std::string rows(static_cast<size_t>(height) * (1 + (static_cast<size_t>(width) + 7) / 8), '\0');
+    std::string data(compressBound(static_cast<uLong>(rows.size())), '\0');
+    uLongf size = static_cast<uLongf>(data.size());
+    if (compress2(reinterpret_cast<Bytef *>(data.data()), &size, reinterpret_cast<const Bytef *>(rows.data()),
+                  static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("compress2 failed");
+    data.resize(size);
+    putChunk(out, "IDAT", data);
+    putChunk(out, "IEND", "");
     return out;
 }
 

@@ -43,6 +43,11 @@ PngGrey readPngAsGrey(const std::string &path);
 
 // A PNG made of its signature, an IHDR declaring width x height, and an IDAT
 // of two bytes: the declared size, and almost no data.
-std::string pngHeaderOnly(uint32_t width, uint32_t height, int bitDepth, int colourType);
+std::string pngHeaderOnly(uint32_t width, uint32_t height, int bitDepth, int colourType,
+                          bool interlaced = false);
+
+// A whole PNG of width x height 1-bit grey pixels, all 0, deflated as
+// tightly as zlib can: a file of a few bytes for every thousand of rows.
+std::string pngOfBlackRows(uint32_t width, uint32_t height);
 
 #endif

@@ -2,6 +2,7 @@
 // Programs started and waited for on POSIX: fork, execvpe, waitpid.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,11 @@ RunningProgram::RunningProgram(const std::vector<std::string> &args, const RunOp
             ::signal(signal, SIG_IGN);
         if (options.ownSession)
             setsid();
+        if (options.addressSpaceLimit != 0) {
+            const struct rlimit limit = {options.addressSpaceLimit, options.addressSpaceLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(126);
+        }
         int in = input[0];
         if (!options.inputThroughPipe && !options.inputFile.empty())
             in = open(options.inputFile.c_str(), O_RDONLY);

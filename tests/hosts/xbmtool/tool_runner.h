@@ -3,6 +3,7 @@
 #ifndef XBMTOOL_TESTS_TOOL_RUNNER_H
 #define XBMTOOL_TESTS_TOOL_RUNNER_H
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +61,9 @@ struct RunOptions {
     bool ownSession = false;
     // Signals the program starts with ignored, as under nohup.
     std::vector<int> ignoredSignals;
+    // The most address space the program may take (RLIMIT_AS), as under
+    // ulimit -v; 0 for no limit. POSIX only.
+    uint64_t addressSpaceLimit = 0;
 };
 
 // Runs xbmtool with args in toolEnvironment(extraEnvironment).

@@ -4,13 +4,18 @@
 // the same rows under a threshold, another threshold and dithering, and
 // the same refusals.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "images/image_source.h"
 #include "images/own_pbm.h"
+#include "address_space.h"
 #include "netpbm_readings.h"
 
 namespace {
@@ -118,5 +123,86 @@ INSTANTIATE_TEST_SUITE_P(
         PnmCase{"PlainGreyNegativeSample", "P2\n2 1\n9\n3 -4\n", Outcome::RowsRefused},
         PnmCase{"PlainColourEndsInAComment", "P3\n1 1\n9\n1 2 # 3\n", Outcome::RowsRefused}),
     [](const ::testing::TestParamInfo<PnmCase> &info) { return std::string(info.param.label); });
+
+// The own reader holds nothing for pixels that have not come: a header
+// declaring 100,000,000 pixels a row, followed by 1000 samples, fails where
+// they end, dithered, under a limit of address space far below what a row
+// of samples, luminances or errors of that width would take. In a child
+// process, which alone takes the limit.
+struct ShortStream {
+    const char *label;
+    std::string content;
+    std::string failure;
+};
+
+void PrintTo(const ShortStream &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class OwnPnmReaderOfAShortStream : public ::testing::TestWithParam<ShortStream> {};
+
+// What the child tells its parent by its exit status.
+enum ChildOutcome { kFailedAsExpected = 0, kOtherOutcome = 1, kMemoryRanOut = 2, kNoLimit = 3 };
+
+int readUnderALimit(const ShortStream &c)
+{
+    // The limit is what the process takes already and 48 MiB more: room for
+    // the row the reader fills (12.5 MB), not for a row of samples.
+    long pages = 0;
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1)
+        return kNoLimit;
+    std::fclose(statm);
+    const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48 << 20);
+    const struct rlimit limit = {bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return kNoLimit;
+    try {
+        FILE *file = fmemopen(const_cast<char *>(c.content.data()), c.content.size(), "rb");
+        Failure failure;
+        std::unique_ptr<ImageSource> source = openOwnPnmSource(kName, file, ToneRule{true, 50}, failure);
+        if (source == nullptr || !source->start(failure))
+            return kOtherOutcome;
+        std::vector<uint8_t> row(static_cast<size_t>((source->width() + 7) / 8));
+        if (source->readRow(row.data(), failure))
+            return kOtherOutcome;
+        return failure.words == c.failure ? kFailedAsExpected : kOtherOutcome;
+    } catch (const std::bad_alloc &) {
+        return kMemoryRanOut;
+    }
+}
+
+TEST_P(OwnPnmReaderOfAShortStream, HoldsNothingForPixelsThatHaveNotCome)
+{
+    if (const char *why = addressLimitUnusable())
+        GTEST_SKIP() << why;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(readUnderALimit(GetParam()));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), kNoLimit) << "no limit of address space could be set";
+    EXPECT_NE(WEXITSTATUS(status), kMemoryRanOut) << "memory ran out before the samples did";
+    EXPECT_EQ(WEXITSTATUS(status), kFailedAsExpected) << "not the failure expected: " << GetParam().failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, OwnPnmReaderOfAShortStream,
+    ::testing::Values(
+        ShortStream{"RawGrey", "P5\n100000000 1\n255\n" + std::string(1000, '\x80'),
+                    "not a readable PGM image: the file ends in row 1 of 1, after 1000 of its 100000000 bytes"},
+        ShortStream{"RawGrey16Bit", "P5\n100000000 1\n65535\n" + std::string(1000, '\x10'),
+                    "not a readable PGM image: the file ends in row 1 of 1, after 1000 of its 200000000 bytes"},
+        ShortStream{"PlainColour", "P3\n50000000 1\n255\n" + [] {
+            std::string samples;
+            for (int i = 0; i < 999; ++i)
+                samples += "7 ";
+            return samples;
+        }(),
+                    "not a readable PPM image: the file ends before its sample, in row 1 of 1"}),
+    [](const ::testing::TestParamInfo<ShortStream> &info) { return std::string(info.param.label); });
 
 } // namespace
