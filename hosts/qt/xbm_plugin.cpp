@@ -47,7 +47,8 @@
 #define XBMQT_MODULE_FILE_NAME "libxbmflt.so"
 #endif
 
-Q_LOGGING_CATEGORY(xbmfltQt, "xbmflt.qt")
+// Warnings (refusals) by default; QT_LOGGING_RULES turns debug on.
+Q_LOGGING_CATEGORY(xbmfltQt, "xbmflt.qt", QtWarningMsg)
 
 namespace {
 
@@ -92,7 +93,11 @@ const LoadedModule &module()
 {
     static LoadedModule *loaded = [] {
         auto *made = new LoadedModule;
-        made->opened = made->library.open(modulePath(), made->failure);
+        const std::string path = modulePath();
+        made->opened = made->library.open(path, made->failure);
+        // Which module a program reads with: QT_LOGGING_RULES="xbmflt.qt.debug=true".
+        qCDebug(xbmfltQt).noquote() << "module" << QString::fromStdString(path)
+                                    << (made->opened ? "opened" : "not opened");
         return made;
     }();
     return *loaded;

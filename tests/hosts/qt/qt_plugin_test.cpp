@@ -102,9 +102,9 @@ QString hotSpotText(int coordinate)
 
 // What the plugin said through Qt's log, the messages of its category.
 QStringList logged;
-void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (context.category != nullptr && QLatin1String(context.category) == QLatin1String("xbmflt.qt"))
+    if (type == QtWarningMsg && context.category != nullptr && QLatin1String(context.category) == QLatin1String("xbmflt.qt"))
         logged.append(message);
 }
 
@@ -190,7 +190,7 @@ TEST(QtPlugin, RefusesEveryBadFileWithTheToolsWords)
         const QImage image = reader.read();
         EXPECT_TRUE(image.isNull());
         EXPECT_EQ(reader.error(), QImageReader::InvalidDataError);
-        EXPECT_EQ(logged, QStringList(toolWords(decoded.err)));
+        EXPECT_EQ(logged.join(QLatin1Char('\n')).toStdString(), toolWords(decoded.err).toStdString());
     }
     qInstallMessageHandler(previous);
 }
