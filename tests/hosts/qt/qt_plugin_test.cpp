@@ -269,7 +269,9 @@ TEST(QtPlugin, KnowsXbmByItsContent)
     ASSERT_TRUE(QFile::copy(path, bare));
     QImageReader named(bare);
     EXPECT_EQ(named.format(), QByteArray("xbm"));
-    EXPECT_EQ(named.read(), expected);
+    const QImage fromBare = named.read();
+    EXPECT_EQ(fromBare.format(), QImage::Format_Mono); // Qt's own reader gives MonoLSB
+    EXPECT_EQ(fromBare, expected);
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -277,6 +279,7 @@ TEST(QtPlugin, KnowsXbmByItsContent)
     QImageReader inMemory(&buffer);
     EXPECT_EQ(inMemory.format(), QByteArray("xbm"));
     const QImage read = inMemory.read();
+    EXPECT_EQ(read.format(), QImage::Format_Mono);
     EXPECT_EQ(read, expected);
     EXPECT_EQ(read.text(QStringLiteral("x_hot")), expected.text(QStringLiteral("x_hot")));
 
