@@ -55,6 +55,8 @@ namespace {
 // What canRead copies of a device it may not consume: the module's header
 // lines end far sooner in any real file.
 constexpr qint64 kSniffLimit = 1024 * 1024;
+// The pieces a device is copied in.
+constexpr qint64 kPiece = 64 * 1024;
 // Names a device that is no file, in failures.
 const char kDeviceName[] = "image data";
 
@@ -139,17 +141,28 @@ class XbmText {
         }
         auto *file = qobject_cast<QFile *>(device);
         name_ = file != nullptr && !file->fileName().isEmpty() ? file->fileName().toStdString() : kDeviceName;
-        QByteArray bytes;
-        if (!consume && device->isSequential()) {
-            bytes = device->peek(limit < 0 ? kSniffLimit : limit);
-        } else {
+        // Made with O_EXCL and mode 0600, removed with this object.
+        spool_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/xbmflt-qt-XXXXXX"));
+        bool copied = spool_->open();
+        if (copied && !consume && device->isSequential()) {
+            const QByteArray bytes = device->peek(limit < 0 ? kSniffLimit : limit);
+            copied = spool_->write(bytes) == bytes.size();
+        } else if (copied) {
+            // A piece at a time: the text is never held whole.
             const qint64 at = device->pos();
-            bytes = limit < 0 ? device->readAll() : device->read(limit);
+            qint64 left = limit < 0 ? -1 : limit;
+            while (copied && left != 0) {
+                const QByteArray piece = device->read(left < 0 || left > kPiece ? kPiece : left);
+                if (piece.isEmpty())
+                    break;
+                copied = spool_->write(piece) == piece.size();
+                if (left > 0)
+                    left -= piece.size();
+            }
             if (!consume)
                 device->seek(at);
         }
-        spool_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/xbmflt-qt-XXXXXX"));
-        if (!spool_->open() || spool_->write(bytes) != bytes.size() || !spool_->flush()) {
+        if (!copied || !spool_->flush()) {
             failure = Failure{name_, "cannot copy the image data to a temporary file: " +
                                          spool_->errorString().toStdString(), FLT_ERR_OPEN};
             return false;
@@ -270,6 +283,26 @@ class XbmHandler : public QImageIOHandler {
 
     bool read(QImage *image) override
     {
+        const bool read = readImage(image);
+        // A copy of the device's bytes is kept no longer than the read.
+        text_ = XbmText();
+        return read;
+    }
+
+    bool write(const QImage &image) override;
+
+    bool supportsOption(ImageOption option) const override { return option == Size; }
+
+    QVariant option(ImageOption option) const override
+    {
+        if (option != Size || !const_cast<XbmHandler *>(this)->describeOnce())
+            return QVariant();
+        return QSize(facts_.width, facts_.height);
+    }
+
+  private:
+    bool readImage(QImage *image)
+    {
         if (!describeOnce())
             return report();
         QImage made(facts_.width, facts_.height, QImage::Format_Mono);
@@ -299,18 +332,6 @@ class XbmHandler : public QImageIOHandler {
         return true;
     }
 
-    bool write(const QImage &image) override;
-
-    bool supportsOption(ImageOption option) const override { return option == Size; }
-
-    QVariant option(ImageOption option) const override
-    {
-        if (option != Size || !const_cast<XbmHandler *>(this)->describeOnce())
-            return QVariant();
-        return QSize(facts_.width, facts_.height);
-    }
-
-  private:
     bool describeOnce()
     {
         if (!described_) {

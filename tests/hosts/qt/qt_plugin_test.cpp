@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -252,10 +253,37 @@ TEST(QtPlugin, IsTheReaderQtPicksOverItsOwn)
     EXPECT_EQ(own.out, QByteArray("16x3\n"));
 }
 
-// Not by name: a file with no suffix, and bytes in memory, are told XBM by
-// the module's own reading of them.
+// A device read once, as a pipe or a socket is.
+class OnceThrough : public QIODevice {
+  public:
+    explicit OnceThrough(const QByteArray &bytes) : bytes_(bytes) {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+
+  protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        const qint64 count = qMin(most, static_cast<qint64>(bytes_.size()) - at_);
+        std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(count));
+        at_ += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+  private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
+// Not by name: a file with no suffix, and bytes in memory or in a stream,
+// are told XBM by the module's own reading of them; the copies the module
+// reads are gone when the readers are.
 TEST(QtPlugin, KnowsXbmByItsContent)
 {
+    QDir().mkpath(QStringLiteral(XBMQT_SCRATCH));
+    QTemporaryDir temporary(QStringLiteral(XBMQT_SCRATCH "/tmp-XXXXXX"));
+    ASSERT_TRUE(temporary.isValid());
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     const QString path = source("tests/data/good/hand_crlf.xbm");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -283,6 +311,18 @@ TEST(QtPlugin, KnowsXbmByItsContent)
     EXPECT_EQ(read, expected);
     EXPECT_EQ(read.text(QStringLiteral("x_hot")), expected.text(QStringLiteral("x_hot")));
 
+    {
+        OnceThrough stream(bytes);
+        ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+        QImageReader fromStream(&stream);
+        EXPECT_EQ(fromStream.format(), QByteArray("xbm"));
+        const QImage streamed = fromStream.read();
+        EXPECT_EQ(streamed.format(), QImage::Format_Mono);
+        EXPECT_EQ(streamed, expected);
+    }
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    qunsetenv("TMPDIR");
+
     QBuffer png;
     png.setData(QByteArray("\x89PNG\r\n\x1a\n", 8));
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
@@ -293,6 +333,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--qt-own-reader")) {
+        // No plugin folder at all, an installed plugin's included: Qt's
+        // built-in handlers alone.
+        QCoreApplication::setLibraryPaths(QStringList());
         const QImage image = QImageReader(QString::fromLocal8Bit(argv[2]), "xbm").read();
         if (image.isNull())
             return 1;
