@@ -205,13 +205,33 @@ std::vector<std::string> x11Bitmaps()
     return pinnedPaths(pinned, XBM_X11_BITMAP_DIR);
 }
 
+// How many of the formats gdk-pixbuf lists are named name, and whether
+// one of them is this loader's.
+int formatsNamed(const std::string &name, bool &ours)
+{
+    GSList *formats = gdk_pixbuf_get_formats();
+    int named = 0;
+    ours = false;
+    for (GSList *format = formats; format != nullptr; format = format->next) {
+        GdkPixbufFormat *info = static_cast<GdkPixbufFormat *>(format->data);
+        gchar *formatName = gdk_pixbuf_format_get_name(info);
+        gchar *description = gdk_pixbuf_format_get_description(info);
+        if (name == formatName) {
+            ++named;
+            ours = ours || std::string(description) == "XBM (libxbmflt)";
+        }
+        g_free(formatName);
+        g_free(description);
+    }
+    g_slist_free(formats);
+    return named;
+}
+
 bool loaderListed()
 {
-    for (GSList *format = gdk_pixbuf_get_formats(); format != nullptr; format = format->next)
-        if (std::string(gdk_pixbuf_format_get_description(static_cast<GdkPixbufFormat *>(format->data))) ==
-            "XBM (libxbmflt)")
-            return true;
-    return false;
+    bool ours = false;
+    formatsNamed("xbm", ours);
+    return ours;
 }
 
 class PixbufLoader : public ::testing::Test {
@@ -491,17 +511,17 @@ TEST_F(PixbufLoader, ThumbnailerMakesAPngOfThePixels)
 // for saving, which its own cannot do.
 TEST(Precedence, ThisLoaderIsPickedOverGdkPixbufsOwn)
 {
-    int xbmFormats = 0;
-    for (GSList *format = gdk_pixbuf_get_formats(); format != nullptr; format = format->next)
-        xbmFormats += std::string(gdk_pixbuf_format_get_name(static_cast<GdkPixbufFormat *>(format->data))) == "xbm";
-    if (xbmFormats < 2 || !loaderListed())
+    bool ours = false;
+    if (formatsNamed("xbm", ours) < 2 || !ours)
         GTEST_SKIP() << "the loaders.cache does not list both XBM loaders";
     ScratchFolder scratch;
     const std::string copy = scratch.file("text_x10.xbm");
     fs::copy_file(kData + "/good/text_x10.xbm", copy);
     GdkPixbufFormat *format = gdk_pixbuf_get_file_info(copy.c_str(), nullptr, nullptr);
     ASSERT_NE(format, nullptr);
-    EXPECT_STREQ(gdk_pixbuf_format_get_description(format), "XBM (libxbmflt)");
+    gchar *description = gdk_pixbuf_format_get_description(format);
+    EXPECT_STREQ(description, "XBM (libxbmflt)");
+    g_free(description);
     // gdk-pixbuf's own reads only the low byte of each X10 value.
     Bits expected;
     ASSERT_TRUE(bitsOfPbm(readBytes(kData + "/good/text_x10.pbm"), expected));
