@@ -38,7 +38,14 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cmake -S "$top" -B "$build/asan" -DXBM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DXBM_SANITIZE=address,undefined > /dev/null
-cmake --build "$build/asan" -j"$jobs" --target "${targets[@]}"
-GDK_PIXBUF_MODULE_FILE=$build/asan/tests/hosts/gdk-pixbuf/loaders.cache \
+# gdk-pixbuf-query-loaders, built without the sanitizers, cannot load the
+# sanitized loader: its cache is the plain loader's with the path changed,
+# what fill_info says being the same.
+cmake --build "$build/asan" -j"$jobs" --target xbmtool xbmpixbuf_loader xbmpixbuf_tests
+plain_loader=$build/plain/hosts/gdk-pixbuf/libpixbufloader-xbmflt.so
+asan_loader=$build/asan/hosts/gdk-pixbuf/libpixbufloader-xbmflt.so
+grep -q "\"$plain_loader\"" "$build/plain/tests/hosts/gdk-pixbuf/loaders.cache"
+sed "s|\"$plain_loader\"|\"$asan_loader\"|" "$build/plain/tests/hosts/gdk-pixbuf/loaders.cache" > "$build/asan.cache"
+GDK_PIXBUF_MODULE_FILE=$build/asan.cache \
   "$build/asan/tests/hosts/gdk-pixbuf/xbmpixbuf_tests" \
   --gtest_filter='PixbufLoader.ReadsWhatXbmtoolReadsAndRefusesWhatItRefuses:PixbufLoader.ReadsTheGoodFilesAsTheirFixtures:PixbufLoader.RefusesBadSaveOptions:PixbufLoader.SavesWhatXbmtoolEncodeWrites'

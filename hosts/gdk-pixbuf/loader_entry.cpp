@@ -120,12 +120,17 @@ gpointer beginLoad(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc pre
 
 gboolean loadIncrement(gpointer context, const guchar *bytes, guint size, GError **error)
 {
-    Failure failure;
-    if (!writeAll(static_cast<Increments *>(context)->fd, bytes, size, failure)) {
-        setPixbufError(error, failure);
+    try {
+        Failure failure;
+        if (!writeAll(static_cast<Increments *>(context)->fd, bytes, size, failure)) {
+            setPixbufError(error, failure);
+            return FALSE;
+        }
+        return TRUE;
+    } catch (...) {
+        setMemoryError(error);
         return FALSE;
     }
-    return TRUE;
 }
 
 gboolean stopLoad(gpointer context, GError **error)
@@ -160,11 +165,51 @@ gboolean stopLoad(gpointer context, GError **error)
     return loaded;
 }
 
+bool toFile(const char *bytes, size_t size, void *file)
+{
+    return std::fwrite(bytes, 1, size, static_cast<FILE *>(file)) == size;
+}
+
+struct Callback {
+    GdkPixbufSaveFunc save;
+    gpointer userData;
+};
+
+bool toCallback(const char *bytes, size_t size, void *context)
+{
+    const Callback *callback = static_cast<const Callback *>(context);
+    // The callback's own error is not ours to report: ours says the bytes
+    // could not be written.
+    GError *error = nullptr;
+    const bool taken = size == 0 || callback->save(bytes, size, &error, callback->userData) != FALSE;
+    if (error != nullptr)
+        g_error_free(error);
+    return taken;
+}
+
 gboolean save(FILE *file, GdkPixbuf *pixbuf, gchar **keys, gchar **values, GError **error)
 {
     try {
         Failure failure;
-        if (!savePixbuf(file, pixbuf, keys, values, failure)) {
+        if (!savePixbuf(toFile, file, outputFileName(file), pixbuf, keys, values, failure)) {
+            setPixbufError(error, failure);
+            return FALSE;
+        }
+        return TRUE;
+    } catch (...) {
+        setMemoryError(error);
+        return FALSE;
+    }
+}
+
+// To a buffer or a stream, where the image has no file to be named after.
+gboolean saveToCallback(GdkPixbufSaveFunc saveFunction, gpointer userData, GdkPixbuf *pixbuf, gchar **keys,
+                        gchar **values, GError **error)
+{
+    try {
+        Failure failure;
+        Callback callback{saveFunction, userData};
+        if (!savePixbuf(toCallback, &callback, "", pixbuf, keys, values, failure)) {
             setPixbufError(error, failure);
             return FALSE;
         }
@@ -194,6 +239,7 @@ void fill_vtable(GdkPixbufModule *module)
     module->load_increment = loadIncrement;
     module->stop_load = stopLoad;
     module->save = save;
+    module->save_to_callback = saveToCallback;
     module->is_save_option_supported = saveOption;
 }
 

@@ -64,21 +64,6 @@ class PrivateFile {
     std::string path_;
 };
 
-// The name of the file out writes, "" when it is no named file (a stream,
-// a temporary file that gdk-pixbuf copies into a buffer).
-std::string outputFileName(FILE *out)
-{
-    const std::string link = "/proc/self/fd/" + std::to_string(fileno(out));
-    struct stat info {};
-    if (fstat(fileno(out), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0)
-        return "";
-    char target[4096];
-    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-    if (length <= 0 || target[0] != '/')
-        return "";
-    return lastComponent(std::string(target, static_cast<size_t>(length)));
-}
-
 // Rows of the pixbuf, each pixel's luminance as xbmtool's PNG reader gives
 // it for 8-bit samples, thresholded by the tool's default rule.
 class PixbufSupplier : public RowSupplier {
@@ -173,12 +158,26 @@ bool readWhole(const std::string &path, std::string &text, Failure &failure)
 
 } // namespace
 
+std::string outputFileName(FILE *out)
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(fileno(out));
+    struct stat info {};
+    if (fstat(fileno(out), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0)
+        return "";
+    char target[4096];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0 || target[0] != '/')
+        return "";
+    return lastComponent(std::string(target, static_cast<size_t>(length)));
+}
+
 bool saveOptionKnown(const char *key)
 {
     return key != nullptr && (std::strcmp(key, "x_hot") == 0 || std::strcmp(key, "y_hot") == 0);
 }
 
-bool savePixbuf(FILE *out, GdkPixbuf *pixbuf, char **keys, char **values, Failure &failure)
+bool savePixbuf(TextSink sink, void *context, const std::string &outName, GdkPixbuf *pixbuf, char **keys,
+                char **values, Failure &failure)
 {
     const FilterEntries *module = filterModule(failure);
     if (module == nullptr)
@@ -192,7 +191,7 @@ bool savePixbuf(FILE *out, GdkPixbuf *pixbuf, char **keys, char **values, Failur
     const int32_t height = gdk_pixbuf_get_height(pixbuf);
     int64_t x = -1;
     int64_t y = -1;
-    const std::string fileName = imageFileName("", "", outputFileName(out));
+    const std::string fileName = imageFileName("", "", outName);
     if (!readOptions(keys, values, x, y, failure) || !checkPositiveSize(fileName, width, height, failure) ||
         !checkFitsXbm(fileName, width, height, failure) ||
         (x >= 0 && !checkHotSpotInside(fileName, x, y, width, height, failure)))
@@ -240,10 +239,10 @@ bool savePixbuf(FILE *out, GdkPixbuf *pixbuf, char **keys, char **values, Failur
         split = hot.offset;
         lines = hot.lines;
     }
-    if (std::fwrite(text.data(), 1, split, out) != split ||
-        std::fwrite(lines.data(), 1, lines.size(), out) != lines.size() ||
-        std::fwrite(text.data() + split, 1, text.size() - split, out) != text.size() - split) {
-        failure = systemFailure(fileName, "cannot write the output", errno, FLT_ERR_WRITE);
+    errno = 0;
+    if (!sink(text.data(), split, context) || !sink(lines.data(), lines.size(), context) ||
+        !sink(text.data() + split, text.size() - split, context)) {
+        failure = systemFailure(fileName, "cannot write the output", errno != 0 ? errno : EIO, FLT_ERR_WRITE);
         return false;
     }
     return true;

@@ -438,6 +438,19 @@ TEST_F(PixbufLoader, SavesWhatXbmtoolEncodeWrites)
         const Ran tool = runProgram(encode);
         ASSERT_EQ(tool.status, 0) << tool.err;
         EXPECT_EQ(readBytes(ours), readBytes(theirs));
+        if (c.name == "tones.xbm") {
+            // To a buffer there is no file to name the image after: it is
+            // named as encode names a file called noname.
+            gchar *buffer = nullptr;
+            gsize size = 0;
+            ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "xbm", &failure, nullptr))
+                << failure->message;
+            const std::string unnamed = scratch_.file("tool/noname");
+            const Ran named = runProgram({XBMPIXBUF_TOOL, "encode", png, unnamed});
+            ASSERT_EQ(named.status, 0) << named.err;
+            EXPECT_EQ(std::string(buffer, size), readBytes(unnamed));
+            g_free(buffer);
+        }
         g_object_unref(pixbuf);
     }
     // The tones picture is neither all black nor all white.
