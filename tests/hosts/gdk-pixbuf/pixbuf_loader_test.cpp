@@ -252,8 +252,10 @@ TEST_F(PixbufLoader, ReadsWhatXbmtoolReadsAndRefusesWhatItRefuses)
 {
     std::vector<std::string> files = x11Bitmaps();
     ASSERT_FALSE(files.empty()) << "no X11 bitmaps in " XBM_X11_BITMAP_DIR;
-    for (const std::string &folder : {kData + "/good", kData + "/bad", kData + "/crashers/read",
-                                      std::string(XBM_FUZZ_READ_CORPUS)}) {
+    // The write target's inputs too: bytes that are no XBM text at all.
+    for (const std::string &folder :
+         {kData + "/good", kData + "/bad", kData + "/crashers/read", kData + "/crashers/write",
+          std::string(XBM_FUZZ_CORPUS "/read"), std::string(XBM_FUZZ_CORPUS "/write")}) {
         const std::vector<std::string> more = filesIn(folder, folder == kData + "/good" ? ".xbm" : "");
         files.insert(files.end(), more.begin(), more.end());
     }
@@ -403,6 +405,8 @@ TEST_F(PixbufLoader, SavesWhatXbmtoolEncodeWrites)
         cases.push_back({fs::path(file).filename().string(), pixbuf, "", ""});
     }
     cases.push_back({"hot.xbm", gdk_pixbuf_copy(cases.back().pixbuf), "3", "0"});
+    // A name as long as a file name gets, which the module cuts.
+    cases.push_back({std::string(240, 'n') + ".xbm", gdk_pixbuf_copy(cases.back().pixbuf), "", ""});
     g_object_unref(tones);
 
     fs::create_directory(scratch_.file("ours"));
