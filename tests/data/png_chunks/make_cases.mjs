@@ -41,6 +41,20 @@ const greyAlphaRow = [0, 0, 255, 5, 255, 128, 255, 255, 255];
 const grey4 = ihdr(4, 1, 4, 0);
 const grey4Row = [0, 0x07, 0x8f];
 
+// Rows of no filter and samples that do not compress, the same every time.
+function noise(rows, rowLength) {
+  const raw = [];
+  let state = 12345;
+  for (let y = 0; y < rows; y++) {
+    raw.push(0);
+    for (let x = 1; x < rowLength; x++) {
+      state = (state * 1103515245 + 12345) % 2147483648;
+      raw.push(state >> 23);
+    }
+  }
+  return raw;
+}
+
 const cases = {
   // tRNS of a grey image: two bytes, or none.
   grey_trns_key: [grey, chunk('tRNS', be16(5)), idat(greyRow), iend()],
@@ -130,6 +144,9 @@ const cases = {
   idat_checksum_cut: [grey, chunk('IDAT', deflate(greyRow).subarray(0, -1)), iend()],
   idat_only_empty: [grey, chunk('IDAT', []), iend()],
   filter_type_5: [grey, idat([5, ...greyRow.slice(1)]), iend()],
+  // More than the 8192 bytes libpng reads at a time: the stream's end, and
+  // its checksum, come in a later piece of the same chunk.
+  rgb_noise_long_idat: [ihdr(64, 48, 8, 2), chunk('IDAT', deflate(noise(48, 1 + 64 * 3))), iend()],
   idat_too_much_data: [grey, idat([...greyRow, ...greyRow]), iend()],
   idat_stream_ends_then_more_idat: [grey, idat(greyRow), text('between'), chunk('IDAT', [1, 2, 3]), iend()],
   unknown_critical_after_idat: [grey, idat(greyRow), chunk('ABCD', [1]), iend()],
