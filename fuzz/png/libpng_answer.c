@@ -103,6 +103,32 @@ static void dropWarning(png_structp png, png_const_charp message)
     (void)message;
 }
 
+/* libpng's memory. It takes a buffer of the length a chunk declares before
+ * it reads the chunk, up to 2 GiB for a file of a few bytes, and then
+ * refuses the file when the chunk is not there. A buffer larger than
+ * anything the file can fill is refused at once instead, so that under a
+ * sanitizer, which marks all it hands out, the answer costs no more than it
+ * does the tool: rows are at most what deflate makes of the file, chunks
+ * and what libpng inflates of them at most its chunk limit. */
+#define CHUNK_LIMIT ((size_t)8000000)
+
+static png_voidp takeMemory(png_structp png, png_alloc_size_t size)
+{
+    const struct Reading *reading = png_get_mem_ptr(png);
+    const size_t fill = reading->length > (SIZE_MAX - CHUNK_LIMIT) / DEFLATE_MAX_RATIO
+                            ? SIZE_MAX
+                            : DEFLATE_MAX_RATIO * reading->length + CHUNK_LIMIT;
+    if (size > fill)
+        png_error(png, "a buffer larger than anything the file can fill");
+    return malloc(size);
+}
+
+static void giveMemory(png_structp png, png_voidp memory)
+{
+    (void)png;
+    free(memory);
+}
+
 /* 1 when libpng read what the question asks for; 0 with reading->message
  * set when it refused. Its frame holds nothing that a longjmp would lose:
  * what it makes is kept in *reading. */
@@ -248,7 +274,8 @@ char *libpngAnswer(const unsigned char *bytes, size_t length, enum LibpngQuestio
     reading.question = question;
     struct Text text = {NULL, 0, 0, 0};
 
-    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, keepError, dropWarning);
+    reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reading, keepError, dropWarning, &reading,
+                                           takeMemory, giveMemory);
     if (reading.png != NULL)
         reading.info = png_create_info_struct(reading.png);
     if (reading.info == NULL) {
