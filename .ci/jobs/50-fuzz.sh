@@ -35,4 +35,8 @@ for target in read write; do
     echo "fuzz target $target found a fault; inputs in out/fuzz-artifacts/artifacts-$target" >&2
   fi
 done
+
+# The PNG readers without libpng (the page's, the Windows header reader) against libpng.
+bash "$top/fuzz/png/run.sh" || status=1
+
 exit "$status"

@@ -4,7 +4,12 @@
 // alpha, black when the luma (0.299 R + 0.587 G + 0.114 B) is below the
 // threshold, a whole percent of white, all in 16-bit integers. A canvas would premultiply alpha and
 // narrow 16-bit samples, and so decide some pixels near mid-grey otherwise.
-// Only inflating is the browser's (DecompressionStream).
+// Chunks are taken and refused as libpng takes and refuses them when the
+// tool reads a file (png_read_info, then every row, never png_read_end),
+// and the image data is inflated as zlib inflates it for libpng
+// (inflate.js), so that a damaged file is refused where the tool refuses
+// it and read where the tool reads it.
+import { Inflater, Z_OK, Z_STREAM_END } from './inflate.js';
 
 export class PngError extends Error {}
 
@@ -41,33 +46,180 @@ export function isPng(bytes) {
   return bytes.length >= 8 && SIGNATURE.every((b, i) => bytes[i] === b);
 }
 
-// The chunks the decision needs; a critical chunk with a bad CRC is an
-// error, an ancillary one is dropped, as libpng does by default.
-function readChunks(bytes) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const found = { idat: [] };
-  let at = 8;
-  for (;;) {
-    if (at + 12 > bytes.length) throw new PngError('the file ends before its IEND chunk');
-    const length = view.getUint32(at);
-    if (length > 0x7fffffff || at + 12 + length > bytes.length)
-      throw new PngError('a chunk runs past the end of the file');
-    const typed = bytes.subarray(at + 4, at + 8 + length);
-    const type = String.fromCharCode(...typed.subarray(0, 4));
-    const data = typed.subarray(4);
-    const critical = (typed[0] & 0x20) === 0;
-    at += 12 + length;
-    if (crc32(typed) !== view.getUint32(at - 4)) {
-      if (critical) throw new PngError(`bad CRC in the ${type} chunk`);
-      continue;
-    }
-    if (type === 'IEND') break;
-    if (type === 'PLTE') found.plte = data;
-    else if (type === 'tRNS') found.trns = data;
-    else if (type === 'IDAT') found.idat.push(data);
-    else if (critical && type !== 'IHDR') throw new PngError(`unknown critical chunk ${type}`);
+// The chunks libpng reads before the image data, as png_read_info reads
+// them, with what the tool then takes from it (png_get_PLTE, png_get_tRNS).
+// A chunk's header is checked as libpng checks every one it reads; a
+// critical chunk with a bad CRC is an error, an ancillary one is dropped.
+const KNOWN_ANCILLARY = new Set(['bKGD', 'cHRM', 'eXIf', 'gAMA', 'hIST', 'iCCP', 'iTXt', 'oFFs', 'pCAL', 'pHYs',
+  'sBIT', 'sCAL', 'sPLT', 'sRGB', 'tEXt', 'tIME', 'tRNS', 'zTXt']);
+const isLetter = (c) => (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
+
+class ChunkReader {
+  constructor(bytes) {
+    this.bytes = bytes;
+    this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    this.at = 8; // the next byte to read
   }
-  return found;
+
+  // png_read_chunk_header: the length and type, after which at is the
+  // chunk's data.
+  header() {
+    const { bytes, view, at } = this;
+    if (bytes.length - at < 8) throw new PngError('the file ends where a chunk should begin');
+    const length = view.getUint32(at);
+    if (length > 0x7fffffff) throw new PngError('a chunk is longer than 2^31 - 1 bytes');
+    const typed = bytes.subarray(at + 4, at + 8);
+    const type = String.fromCharCode(...typed);
+    if (!typed.every(isLetter)) throw new PngError(`invalid chunk type ${JSON.stringify(type)}`);
+    this.at += 8;
+    return { type, length, typeAt: at + 4, critical: (typed[0] & 0x20) === 0 };
+  }
+
+  // The data and CRC of the chunk whose header was read last, all in the
+  // file; whether the CRC is right.
+  whole(chunk) {
+    if (this.bytes.length - this.at < chunk.length + 4) throw new PngError(`the file ends inside its ${chunk.type} chunk`);
+    const end = this.at + chunk.length;
+    return crc32(this.bytes.subarray(chunk.typeAt, end)) === this.view.getUint32(end);
+  }
+}
+
+function readInfo(bytes) {
+  const chunks = new ChunkReader(bytes);
+  let header = null;
+  let hasPlte = false;
+  let palette = null; // the entries libpng keeps, 3 bytes each
+  let trns = null; // the first tRNS libpng takes
+  for (;;) {
+    const chunk = chunks.header();
+    const { type } = chunk;
+    if (type === 'IDAT') {
+      if (!header) throw new PngError('image data (IDAT) before the header (IHDR)');
+      if (header.colourType === 3 && !hasPlte) throw new PngError('no palette (PLTE chunk) before the image data');
+      return { header, palette, trns, chunks, idat: chunk };
+    }
+    const right = chunks.whole(chunk);
+    const data = bytes.subarray(chunks.at, chunks.at + chunk.length);
+    chunks.at += chunk.length + 4;
+    if (type !== 'IHDR' && !header && (chunk.critical || KNOWN_ANCILLARY.has(type)))
+      throw new PngError(`a ${type} chunk before the header (IHDR)`);
+    if (!right && chunk.critical) throw new PngError(`bad CRC in the ${type} chunk`);
+    if (type === 'IHDR') {
+      if (header) throw new PngError('a second header (IHDR)');
+      if (chunk.length !== 13) throw new PngError(`a header (IHDR) of ${chunk.length} bytes, not 13`);
+      header = readHeader(data);
+    } else if (type === 'IEND') {
+      throw new PngError('the file ends (IEND) before its image data');
+    } else if (type === 'PLTE') {
+      // One, and of whole entries; in a palette image at most 256 of them,
+      // and only the 2^depth that an index reaches are kept. Grey images
+      // ignore theirs, colour ones may suggest one.
+      if (hasPlte) throw new PngError('a second palette (PLTE)');
+      hasPlte = true;
+      if ((header.colourType & 2) === 0) continue;
+      if (chunk.length > 768 || chunk.length % 3 !== 0) {
+        if (header.colourType === 3) throw new PngError(`a palette (PLTE) of ${chunk.length} bytes`);
+        continue;
+      }
+      let entries = chunk.length / 3;
+      if (header.colourType === 3) entries = Math.min(entries, 1 << header.depth);
+      if (entries === 0) throw new PngError('an empty palette (PLTE)');
+      if (header.colourType === 3) palette = data.slice(0, 3 * entries);
+    } else if (type === 'tRNS') {
+      // The first that fits: two bytes of grey, six of RGB, or for a
+      // palette 1 to as many as it has entries, after PLTE; none with an
+      // alpha channel. One dropped does not count.
+      if (trns || !right) continue;
+      const { colourType } = header;
+      const fits = colourType === 0 ? chunk.length === 2
+        : colourType === 2 ? chunk.length === 6
+          : colourType === 3 ? hasPlte && chunk.length > 0 && chunk.length <= (palette ? palette.length / 3 : 0)
+            : false;
+      if (fits) trns = data.slice();
+    } else if (chunk.critical) {
+      throw new PngError(`unknown critical chunk ${type}`);
+    }
+  }
+}
+
+// The image data as libpng reads it row by row: IDAT pieces of at most
+// 8192 bytes given to zlib in turn, a call of inflate for each until the
+// row is full. A chunk is finished (its CRC checked) only when the next is
+// needed; another chunk than IDAT there means the data ran out. After the
+// last row libpng looks once more for the end of the stream, in what data
+// it has or in the next IDAT; what it finds then (an error, more data) no
+// longer matters, but a chunk other than IDAT where it looks is still an
+// error. The chunks after the one the stream ends in are never read.
+const PIECE = 8192;
+
+class ImageData {
+  constructor(bytes, chunks, idat) {
+    this.bytes = bytes;
+    this.chunks = chunks;
+    this.chunk = idat;
+    this.left = idat.length; // of the chunk's data, not yet read
+    this.inflater = new Inflater();
+    this.ended = false;
+  }
+
+  // png_crc_finish on the current IDAT: the rest of its data, its CRC.
+  finishChunk() {
+    const { chunks } = this;
+    if (chunks.bytes.length - chunks.at < this.left + 4) throw new PngError('the file ends inside its image data');
+    chunks.at += this.left;
+    this.left = 0;
+    const right = crc32(chunks.bytes.subarray(this.chunk.typeAt, chunks.at)) === chunks.view.getUint32(chunks.at);
+    chunks.at += 4;
+    if (!right) throw new PngError('bad CRC in an IDAT chunk');
+  }
+
+  nextPiece() {
+    const { chunks } = this;
+    while (this.left === 0) {
+      this.finishChunk();
+      this.chunk = chunks.header();
+      if (this.chunk.type !== 'IDAT') throw new PngError('not enough image data');
+      this.left = this.chunk.length;
+    }
+    const size = Math.min(PIECE, this.left);
+    if (chunks.bytes.length - chunks.at < size) throw new PngError('the file ends inside its image data');
+    this.inflater.give(chunks.bytes.subarray(chunks.at, chunks.at + size));
+    chunks.at += size;
+    this.left -= size;
+  }
+
+  // Fills out[start, end), one row with its filter byte.
+  row(out, start, end) {
+    const { inflater } = this;
+    let at = start;
+    do {
+      if (inflater.availableIn === 0) this.nextPiece();
+      const code = inflater.inflate(out, at, end);
+      at += inflater.produced;
+      if (code === Z_STREAM_END) {
+        this.ended = true;
+        break;
+      }
+      if (code !== Z_OK) throw new PngError(`bad compressed data: ${inflater.message}`);
+    } while (at < end);
+    if (at < end) throw new PngError('not enough image data');
+  }
+
+  // After the last row.
+  finish() {
+    const { inflater } = this;
+    if (!this.ended) {
+      const scratch = new Uint8Array(1024);
+      let extra = 0;
+      do {
+        if (inflater.availableIn === 0) this.nextPiece();
+        const code = inflater.inflate(scratch, 0, scratch.length);
+        extra += inflater.produced;
+        if (code !== Z_OK) break;
+      } while (extra > 0);
+    }
+    this.finishChunk();
+  }
 }
 
 function readHeader(ihdr) {
@@ -101,29 +253,6 @@ function passes(header) {
     cols: Math.max(0, Math.ceil((header.width - x0) / dx)),
     rows: Math.max(0, Math.ceil((header.height - y0) / dy)),
   })).filter((p) => p.cols > 0 && p.rows > 0);
-}
-
-// Inflates into a buffer of the size the header gives; data beyond it is
-// not read, so that a small file cannot claim unbounded memory.
-async function inflate(idat, expected) {
-  const out = new Uint8Array(expected);
-  let filled = 0;
-  const reader = new Blob(idat).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
-  try {
-    while (filled < expected) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      const take = Math.min(value.length, expected - filled);
-      out.set(value.subarray(0, take), filled);
-      filled += take;
-    }
-  } catch (error) {
-    throw new PngError(`bad compressed data: ${error.message}`);
-  } finally {
-    reader.cancel().catch(() => {});
-  }
-  if (filled < expected) throw new PngError('not enough image data');
-  return out;
 }
 
 // Undoes the row filters in place; rows are stride bytes after their
@@ -167,28 +296,54 @@ function compositeLuma(red, green, blue, alpha) {
   return 299 * (red * alpha + clear) + 587 * (green * alpha + clear) + 114 * (blue * alpha + clear);
 }
 
-// Returns { width, height, data }: rows of ceil(width / 8) bytes, most
-// significant bit first, 1 for black. A pixel is black when its luma is
-// below threshold percent of white (0 to 100; 0 makes none black).
-export async function decodePng(bytes, { threshold = 50 } = {}) {
+// What libpng gives the tool: the header's fields; the palette's entries
+// (3 bytes each) and their alphas (from tRNS), or the grey or red, green
+// and blue samples that are clear (tRNS's key); and each pass of the
+// samples, unfiltered, each row after its filter byte, in samples.
+export function readPng(bytes) {
   if (!isPng(bytes)) throw new PngError('not a PNG file');
-  // IHDR comes first: the size is checked before the rest is read.
-  const ihdr = bytes.subarray(16, 29);
-  const first = bytes.length >= 33 ? String.fromCharCode(...bytes.subarray(12, 16)) : '';
-  if (first !== 'IHDR' || new DataView(bytes.buffer, bytes.byteOffset + 8, 4).getUint32(0) !== 13)
-    throw new PngError('no IHDR chunk');
-  const header = readHeader(ihdr);
+  const { header, palette, trns, chunks, idat } = readInfo(bytes);
   const { width, height, depth, colourType, channels } = header;
   // Deflate expands at most 1032 times: a header claiming more pixels
   // than the file can hold is refused before anything is allocated.
   const bits = width * height * depth * channels;
   if (Math.ceil(bits / 8 / 1032) > bytes.length)
     throw new PngError(`the file declares ${width} x ${height} pixels, more than its ${bytes.length} bytes can hold`);
-  const chunks = readChunks(bytes);
-  if (colourType === 3 && !chunks.plte) throw new PngError('no palette (PLTE chunk)');
-  if (chunks.idat.length === 0) throw new PngError('no image data (IDAT chunk)');
+  const layout = passes(header);
+  const expected = layout.reduce((sum, p) => sum + p.rows * (1 + rowBytes(header, p.cols)), 0);
+  if (expected > LARGEST)
+    throw new PngError(`${width} x ${height} pixels are more than this page holds in memory`);
+
+  const samples = new Uint8Array(expected);
+  const data = new ImageData(bytes, chunks, idat);
+  let offset = 0;
+  for (const pass of layout) {
+    pass.offset = offset;
+    pass.stride = rowBytes(header, pass.cols);
+    for (let y = 0; y < pass.rows; y++) {
+      data.row(samples, offset, offset + 1 + pass.stride);
+      if (samples[offset] > 4) throw new PngError(`bad filter type ${samples[offset]}`);
+      offset += 1 + pass.stride;
+    }
+  }
+  data.finish();
+  const bpp = Math.max(1, (depth * channels) >> 3);
+  for (const pass of layout) unfilter(samples, pass.offset, pass.rows, pass.stride, bpp);
+
+  let key = null;
+  if (trns && colourType === 0) key = [(trns[0] << 8) | trns[1]];
+  if (trns && colourType === 2) key = [0, 1, 2].map((i) => (trns[2 * i] << 8) | trns[2 * i + 1]);
+  return { ...header, palette, alphas: colourType === 3 ? trns : null, key, passes: layout, samples };
+}
+
+// Returns { width, height, data }: rows of ceil(width / 8) bytes, most
+// significant bit first, 1 for black. A pixel is black when its luma is
+// below threshold percent of white (0 to 100; 0 makes none black).
+export async function decodePng(bytes, { threshold = 50 } = {}) {
   if (!Number.isInteger(threshold) || threshold < 0 || threshold > 100)
     throw new PngError(`the threshold is a whole percent from 0 to 100, not ${threshold}`);
+  const image = readPng(bytes);
+  const { width, height, depth, colourType, channels, palette, alphas, key, samples } = image;
   // The percent as a 16-bit level, rounded up: 50 is 32768, xbmtool's
   // mid-grey, and 100 is white itself, which nothing is below.
   const level = Math.floor((threshold * FULL + 99) / 100);
@@ -196,42 +351,29 @@ export async function decodePng(bytes, { threshold = 50 } = {}) {
   const below = (luma) => luma < cutoff;
 
   const widen = (v) => Math.floor((v * FULL) / ((1 << depth) - 1));
-  const trns = chunks.trns;
-  const key = trns && colourType !== 3 ? trns : null;
-  const keyAt = (i) => (key.length >= 2 * i + 2 ? (key[2 * i] << 8) | key[2 * i + 1] : -1);
   // Palettes, and grey of up to 8 bits, have at most 256 samples: each is
-  // decided once.
+  // decided once. Indices beyond the palette stay white, as in the tool.
   let table = null;
   if (colourType === 3) {
     table = new Uint8Array(256);
-    const entries = Math.min(256, Math.floor(chunks.plte.length / 3));
-    for (let i = 0; i < entries; i++) {
-      const [r, g, b] = chunks.plte.subarray(3 * i, 3 * i + 3);
-      const alpha = trns && i < trns.length ? trns[i] * 257 : FULL;
+    for (let i = 0; i < palette.length / 3; i++) {
+      const [r, g, b] = palette.subarray(3 * i, 3 * i + 3);
+      const alpha = alphas && i < alphas.length ? alphas[i] * 257 : FULL;
       table[i] = below(compositeLuma(r * 257, g * 257, b * 257, alpha)) ? 1 : 0;
     }
   } else if (colourType === 0 && depth <= 8) {
     table = new Uint8Array(256);
     for (let v = 0; v < 1 << depth; v++) {
       const grey = widen(v);
-      table[v] = below(compositeLuma(grey, grey, grey, key && keyAt(0) === v ? 0 : FULL)) ? 1 : 0;
+      table[v] = below(compositeLuma(grey, grey, grey, key && key[0] === v ? 0 : FULL)) ? 1 : 0;
     }
   }
 
-  const layout = passes(header);
-  const expected = layout.reduce((sum, p) => sum + p.rows * (1 + rowBytes(header, p.cols)), 0);
-  if (expected > LARGEST)
-    throw new PngError(`${width} x ${height} pixels are more than this page holds in memory`);
-  const samples = await inflate(chunks.idat, expected);
-
   const stride = Math.ceil(width / 8);
   const data = new Uint8Array(stride * height);
-  const bpp = Math.max(1, (depth * channels) >> 3);
-  let offset = 0;
-  for (const pass of layout) {
-    const passStride = rowBytes(header, pass.cols);
-    const start = offset;
-    offset = unfilter(samples, offset, pass.rows, passStride, bpp);
+  for (const pass of image.passes) {
+    const passStride = pass.stride;
+    const start = pass.offset;
     for (let y = 0; y < pass.rows; y++) {
       const row = start + y * (passStride + 1) + 1;
       const sample = depth === 16
@@ -248,13 +390,13 @@ export async function decodePng(bytes, { threshold = 50 } = {}) {
           black = table[sample(first)];
         } else if (colourType === 0) {
           const v = sample(first);
-          black = below(compositeLuma(v, v, v, key && keyAt(0) === v ? 0 : FULL));
+          black = below(compositeLuma(v, v, v, key && key[0] === v ? 0 : FULL));
         } else if (colourType === 4) {
           const v = full(sample(first));
           black = below(compositeLuma(v, v, v, full(sample(first + 1))));
         } else if (colourType === 2) {
           const r = sample(first), g = sample(first + 1), b = sample(first + 2);
-          const clear = key && keyAt(0) === r && keyAt(1) === g && keyAt(2) === b;
+          const clear = key && key[0] === r && key[1] === g && key[2] === b;
           black = below(compositeLuma(full(r), full(g), full(b), clear ? 0 : FULL));
         } else {
           black = below(compositeLuma(full(sample(first)), full(sample(first + 1)), full(sample(first + 2)),

@@ -2,13 +2,14 @@
 // Keeps the page and the package for offline use. Requests go to the
 // network first, so that a rebuilt page or package is seen at once; the
 // cache answers when the network cannot.
-const CACHE = 'xbmflt-web-1';
+const CACHE = 'xbmflt-web-2';
 const FILES = [
   './',
   'index.html',
   'app.js',
   'bitmap.js',
   'png.js',
+  'inflate.js',
   'style.css',
   'vendor/xbmflt/index.js',
   'vendor/xbmflt/xbmflt.wasm',

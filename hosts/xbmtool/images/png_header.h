@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A PNG's header read from its bytes: what IHDR declares, and the tRNS
-// colour key of a grey or RGB image. The Windows reader takes the size from
-// here, so that the tool's size checks come before the system's decoder,
-// which decodes the whole image at once, is given the file.
+// A PNG's header read from its bytes as libpng's png_read_info reads it:
+// what IHDR declares, the palette and the tRNS that libpng keeps (a colour
+// key of a grey or RGB image, the alphas of a palette's entries), and the
+// same refusals for the chunks before the image data. The Windows reader
+// takes the size and the key from here, so that the tool's size checks come
+// before the system's decoder, which decodes the whole image at once, is
+// given the file, and so that it keys only what libpng keys.
 #ifndef XBMTOOL_PNG_HEADER_H
 #define XBMTOOL_PNG_HEADER_H
 
@@ -20,11 +23,17 @@ struct PngHeader {
     // tRNS of a grey (key[0]) or RGB image: the samples that are clear.
     bool hasKey = false;
     uint16_t key[3] = {};
+    // A palette image's PLTE, cut to the 2^depth entries an index reaches,
+    // and the alphas tRNS gives the first alphaCount of them.
+    int paletteEntries = 0;
+    uint8_t palette[256][3] = {};
+    int alphaCount = 0;
+    uint8_t alphas[256] = {};
 };
 
-// Reads the signature, IHDR (its CRC checked) and the chunks up to the first
-// IDAT. False with problem set, a phrase such as "the IHDR chunk's CRC is
-// wrong", when the bytes are not the start of a PNG that libpng would read.
+// Reads the signature and the chunks up to the first IDAT's header. False
+// with problem set, a phrase such as "the IHDR chunk's CRC is wrong", where
+// png_read_info refuses them.
 bool readPngHeader(const uint8_t *bytes, size_t length, PngHeader &header, std::string &problem);
 
 #endif

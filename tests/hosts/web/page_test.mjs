@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page in hosts/web/ in headless Chromium, served from localhost: XBM files
 // drawn with the pixels and offered as the PBM and PNG that xbmtool
-// writes, PNG files turned into xbmtool's XBM text byte for byte (with a
+// writes, PNG files (those that bend the chunk rules too) turned into
+// xbmtool's XBM text byte for byte (with a
 // hot spot too, and refused as xbmtool refuses one outside), the
 // module's errors shown with their message, and all of it again offline,
 // from the service worker's cache, once the server is gone.
@@ -42,6 +43,8 @@ if (!browserPath) {
 const { chromium } = createRequire(path.join(path.resolve(options.modules), 'noop.js'))('playwright-core');
 const webRoot = path.join(top, 'hosts/web');
 const pngDir = path.join(top, 'tests/hosts/xbmtool/images/png');
+// Files that bend PNG's chunk rules: read, or refused, as xbmtool does.
+const chunkCasesDir = path.join(top, 'tests/data/png_chunks');
 
 let failures = 0;
 function check(ok, what, detail = '') {
@@ -296,6 +299,8 @@ try {
   for (const file of ['text.xbm', 'magick.xbm', 'hand_crlf.xbm'])
     await checkXbm(path.join(top, 'tests/data/good', file), 'online');
   for (const file of pngs) await checkPng(file, 'online');
+  for (const file of fs.readdirSync(chunkCasesDir).filter((f) => f.endsWith('.png')).sort())
+    await checkPng(path.join(chunkCasesDir, file), 'online');
   await checkPng(path.join(pngDir, 'Rgba16NextToMidGrey.png'), 'online', { invert: true });
   await checkPng(path.join(pngDir, 'Palette8Wide.png'), 'online', { invert: true });
   for (const file of bad) await checkBadXbm(file, 'online');

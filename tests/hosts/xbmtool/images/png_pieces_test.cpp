@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The portable pieces of the Windows PNG reader against libpng, on Linux:
-// the header it reads from the bytes, and the rows it makes when a decoder
-// gives the samples of a keyed (tRNS) grey or RGB image without alpha.
+// the header it reads from the bytes (with the chunks before the image
+// data, tests/data/png_chunks/), and the rows it makes when a decoder gives
+// the samples of a keyed (tRNS) grey or RGB image without alpha.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,11 +11,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "xbmhost/picture/halftone.h"
 #include "xbmhost/picture/luminance.h"
 #include "images/png_header.h"
 #include "images/sample_rows.h"
+#include "png_header_answer.h"
 #include "png_manifest.h"
 
 namespace {
@@ -119,6 +122,30 @@ TEST(PngHeader, ReadsEveryFixtureAsLibpngDoes)
     ASSERT_FALSE(fixtures.empty());
     for (const PngOutcome &f : fixtures)
         expectSameHeader(f.name, readWholeFile(kDir + "/" + f.name + ".png"));
+}
+
+// Each file that takes, drops, repeats or misplaces a chunk: the same
+// header, palette and tRNS as png_read_info keeps, or refused where it
+// refuses. What libpng says is asked of it here, not written down.
+TEST(PngHeader, TakesTheChunksLibpngTakes)
+{
+    int files = 0;
+    int refused = 0;
+    for (const auto &file : std::filesystem::directory_iterator(XBM_PNG_CHUNK_CASES)) {
+        if (file.path().extension() != ".png")
+            continue;
+        ++files;
+        const std::string bytes = readWholeFile(file.path().string());
+        const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+        const std::string want = libpngHeaderAnswer(data, bytes.size());
+        const std::string got = headerReaderAnswer(data, bytes.size());
+        EXPECT_PRED2(sameAnswer, got, want) << file.path().filename();
+        refused += want.rfind("refused", 0) == 0 ? 1 : 0;
+    }
+    // The folder read, with cases of both kinds.
+    EXPECT_GE(files, 70);
+    EXPECT_GE(refused, 15);
+    EXPECT_GE(files - refused, 40);
 }
 
 // A fixture with IHDR's byte at (offset into its data) set to value, and
