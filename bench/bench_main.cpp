@@ -34,6 +34,7 @@
 #include "small_files.h"
 #include "summary.h"
 #include "tool_dither.h"
+#include "tool_refusal.h"
 #include "workspace.h"
 #include "x11_peer.h"
 
@@ -423,7 +424,7 @@ int runBenchmarks(int argc, char **argv)
     // filter given on the command line picks the benchmarks instead, run as
     // one group, and the measurements outside Google Benchmark by the names
     // "small/pillow/Pillow", "small/syscalls", "process/hyperfine",
-    // "peak/rss" and "tool/dither".
+    // "peak/rss", "tool/dither" and "tool/refusal".
     SummaryReporter reporter;
     const std::string filter = benchmark::GetBenchmarkFilter();
     const bool chosen = !filter.empty() && filter != "." && filter != "all";
@@ -489,6 +490,8 @@ int runBenchmarks(int argc, char **argv)
 #ifdef XBM_BENCH_XBMTOOL_PATH
     if (picked(filter, "tool/dither"))
         measureToolDither(XBM_BENCH_XBMTOOL_PATH, targets);
+    if (picked(filter, "tool/refusal"))
+        measureToolRefusal(XBM_BENCH_XBMTOOL_PATH, targets);
 #endif
     targets.print();
     benchmark::Shutdown();

@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "xbmhost/lenient/mended_text.h"
 
-MendedText::MendedText(const XbmTextScan &scan)
-    : rename_(scan.lenient.arrayRenamed), renameAt_(scan.lenient.arrayNameOffset),
-      oldLength_(scan.lenient.arrayName.size()), newName_(scan.name + "_bits")
-{
-    if (newName_.size() < oldLength_)
-        newName_.append(oldLength_ - newName_.size(), ' ');
-}
+MendedText::MendedText(const XbmTextScan &scan) : edits_(scan.lenient.renames) {}
 
 void MendedText::pass(const unsigned char *bytes, size_t size, std::string &out)
 {
     for (size_t i = 0; i < size; ++i, ++offset_) {
         const unsigned char byte = bytes[i];
+        // Comments are followed through the file's own bytes, renamed or not.
         const bool inside = insideComment(comments_);
         comments_ = stateAfter(comments_, byte);
-        if (rename_ && offset_ >= renameAt_ && offset_ < renameAt_ + oldLength_) {
-            if (offset_ == renameAt_)
-                out += newName_;
+        while (nextEdit_ < edits_.size() && offset_ >= edits_[nextEdit_].offset + edits_[nextEdit_].length)
+            ++nextEdit_;
+        if (nextEdit_ < edits_.size() && offset_ >= edits_[nextEdit_].offset) {
+            if (offset_ == edits_[nextEdit_].offset)
+                out += edits_[nextEdit_].text;
             continue;
         }
         out += inside && refusedInLine(byte) ? kMendedCommentByte : static_cast<char>(byte);

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The text that --lenient hands the module: the file as it is but for what
-// the lenient reading let pass (xbmhost/refusals/xbm_text.h's LenientFinds). The
-// array taken whatever its name is renamed after the image, as the module
-// looks for it, the new name padded with spaces to the old one's length
-// when shorter; every byte inside a comment that the module refuses is
-// read as '?'. Lines and offsets stay as they were, but for the bytes
-// after a name that grew.
+// the lenient reading let pass (xbmhost/refusals/xbm_text.h's LenientFinds).
+// Every byte inside a comment that the module refuses is read as '?'. When
+// the array was taken whatever its name, the image is named anew: the
+// macro of the #define that named it and the array's name are replaced by
+// plain ones (LenientFinds::renames), padded with spaces when shorter, so
+// that nothing in the old name (a '{', a "#define") can change how the
+// module reads the text. Lines stay as they were, and offsets but for the
+// bytes after a name that grew.
 #ifndef XBMHOST_MENDED_TEXT_H
 #define XBMHOST_MENDED_TEXT_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "xbmhost/refusals/comment_bytes.h"
 #include "xbmhost/refusals/xbm_text.h"
@@ -25,10 +28,8 @@ class MendedText {
     void pass(const unsigned char *bytes, size_t size, std::string &out);
 
   private:
-    bool rename_;
-    uint64_t renameAt_;
-    size_t oldLength_;
-    std::string newName_;
+    std::vector<TextEdit> edits_;
+    size_t nextEdit_ = 0;
     uint64_t offset_ = 0;
     CommentState comments_ = CommentState::Code;
 };

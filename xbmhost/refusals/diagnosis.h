@@ -6,8 +6,10 @@
 // only when reading the file by the module's rules (xbm_text.h) ends with
 // the very status the module reported; otherwise, as for a status that no
 // file content explains, the status table's words stand. A refusal that
-// --lenient lets pass (lenient/xbm_reading.h) ends with a hint naming it,
-// for a host that has the option.
+// --lenient lets pass (lenient/xbm_reading.h), reading the image through
+// to its last row, ends with a hint naming it, for a host that has the
+// option. The file is read once for both readings, in time proportional to
+// its size.
 #ifndef XBMHOST_DIAGNOSIS_H
 #define XBMHOST_DIAGNOSIS_H
 

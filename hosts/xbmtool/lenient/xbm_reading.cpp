@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "xbmhost/refusals/text_place.h"
 #include "xbmhost/refusals/xbm_text.h"
 #include "xbmhost/lenient/mended_text.h"
 #include "xbmhost/system/files.h"
@@ -18,15 +17,12 @@ std::string count(uint64_t bytes)
 
 // One line per thing let pass, in the file's order; the bytes inside
 // comments one line per line of the file.
-void tellWhatWasLetPass(FILE *file, const XbmTextScan &scan, const std::string &name)
+void tellWhatWasLetPass(const XbmTextScan &scan, const std::string &name)
 {
     const LenientFinds &finds = scan.lenient;
-    std::vector<uint64_t> offsets = finds.commentBytes;
-    if (finds.arrayRenamed)
-        offsets.push_back(finds.arrayNameOffset);
-    const std::vector<TextPlace> places = placesOf(file, offsets);
+    const std::vector<TextPlace> &places = finds.commentBytePlaces;
     const auto arrayWords = [&] {
-        return "line " + std::to_string(places.back().line) + ": the array " + finds.arrayName +
+        return "line " + std::to_string(finds.arrayNamePlace.line) + ": the array " + finds.arrayName +
                " is not named after " + scan.nameDefine;
     };
     bool arrayTold = !finds.arrayRenamed;
@@ -48,7 +44,7 @@ void tellWhatWasLetPass(FILE *file, const XbmTextScan &scan, const std::string &
     const uint64_t untold = finds.commentByteCount - finds.commentBytes.size();
     if (untold > 0) {
         reportNote(name, "and " + count(untold) + " more outside printable ASCII in comments after line " +
-                             std::to_string(places[finds.commentBytes.size() - 1].line) + "; read anyway");
+                             std::to_string(places.back().line) + "; read anyway");
     }
 }
 
@@ -64,7 +60,7 @@ bool XbmReading::describe(const FilterModule &module, const std::string &path, c
         const std::unique_ptr<FILE, int (*)(FILE *)> file(openStreamForReading(path.c_str()), std::fclose);
         const XbmTextScan scan = file != nullptr ? scanXbmText(file.get(), rows, true) : XbmTextScan{};
         if (scan.lenient.any()) {
-            tellWhatWasLetPass(file.get(), scan, name);
+            tellWhatWasLetPass(scan, name);
             MendedText mended(scan);
             const CopyFilter filter = [&](const unsigned char *bytes, size_t size, std::string &out) {
                 mended.pass(bytes, size, out);

@@ -30,6 +30,20 @@ std::string header8(int height)
            "\nstatic unsigned char d_bits[] = {\n";
 }
 
+// An 8-pixel-wide image one row taller than its values, 60 values a line:
+// the load fails at the very end, after reading everything.
+std::string tallTruncated(int rows, const std::string &lineEnd)
+{
+    std::string text = "#define t_width 8" + lineEnd + "#define t_height " + std::to_string(rows + 1) +
+                       lineEnd + "static char t_bits[] = {" + lineEnd;
+    std::string line;
+    for (int v = 0; v < 60; ++v)
+        line += "0,";
+    for (int full = 0; full < rows / 60; ++full)
+        text += line + lineEnd;
+    return text + line.substr(0, 2 * static_cast<size_t>(rows % 60)) + "};" + lineEnd;
+}
+
 struct MessageCase {
     const char *label;
     std::string content;
@@ -196,6 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
                     " 0x0001, 0x0002, 0x0003,\n",
                     "decode",
                     "the file ends at line 4 after 3 of the 4 values for its 20 x 2 pixels" + kBadContent},
+        // Many times the reading's window: 3 header lines, 3333 of 60
+        // values, one of 20.
+        MessageCase{"TallTruncated", tallTruncated(200000, "\n"), "decode",
+                    "the file ends at line 3337 after 200000 of the 200001 values for its 8 x 200001 pixels" +
+                        kBadContent},
+        MessageCase{"TallTruncatedCrLf", tallTruncated(200000, "\r\n"), "decode",
+                    "the file ends at line 3337 after 200000 of the 200001 values for its 8 x 200001 pixels" +
+                        kBadContent},
         // Text that is not a number is skipped with its comma.
         MessageCase{"WordsAmongTheValues", header8(3) + " 0x01, two, 0x03\n", "decode",
                     "the file ends at line 4 after 2 of the 3 values for its 8 x 3 pixels" + kBadContent}),

@@ -82,6 +82,27 @@ inline const LenientCase kLenientCases[] = {
      {arrayNote(3, "mask_bits", "m_width"),
       "line 3, column 35: 2 bytes outside printable ASCII in a comment; read anyway"},
      bytes("P4\n8 1\n\x80")},
+    // Names that hold what the module's header reader looks for: the
+    // mended text names the image plainly, so that the '{' is not taken
+    // for the array's brace, nor the line that declares the array for a
+    // #define.
+    {"NameHoldsABrace",
+     "#define a{_width 8\n#define a{_height 1\nstatic char x_bits[] = {\n 0x01, 0x02 };\n",
+     missingArray(4, "a{") + "1",
+     {arrayNote(3, "x_bits", "a{_width")},
+     bytes("P4\n8 1\n\x80")},
+    {"NameHoldsADefine",
+     "#define a#define_width 8\n#define a#define_height 1\nstatic char x_bits[] = {\n 0x01 };\n",
+     missingArray(4, "a#define") + "1",
+     {arrayNote(3, "x_bits", "a#define_width")},
+     bytes("P4\n8 1\n\x80")},
+    // The hot spot's #define names the image, and stays one.
+    {"HotSpotNamesTheImage",
+     "#define img_x_hot 3\n#define img_y_hot 0\n#define img_width 8\n#define img_height 1\n"
+     "static char other_bits[] = {\n 0x01 };\n",
+     missingArray(6, "img_x") + "1",
+     {arrayNote(5, "other_bits", "img_x_hot")},
+     bytes("P4\n8 1\n\x80")},
     // Arrays of short stay as the module reads them.
     {"Short",
      "#define s_width 16\n#define s_height 1\nstatic short t_bits[] = { 0x0001 };\n",

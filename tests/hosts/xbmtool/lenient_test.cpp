@@ -4,6 +4,11 @@
 // told in a line; without it, the refusal ends with a hint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+
 #include "fixtures.h"
 #include "lenient_cases.h"
 #include "tool_runner.h"
@@ -129,6 +134,116 @@ TEST(LenientReading, BatchAndStandardInput)
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "xbmtool: standard input: " + kLenientCases[1].notes[0] + "\n");
     EXPECT_EQ(readFile(dir.file("in.pbm")), kLenientCases[1].pbm);
+}
+
+// The files that showed --lenient reading other pixels than the file
+// gives, or refusing what the plain refusal promised it reads: each
+// refusal that names --lenient is kept; where the lenient reading cannot
+// read the image with the sizes defined ahead of its array, the refusal
+// names none.
+struct FixtureCase {
+    const char *file;    // in tests/hosts/xbmtool/data/lenient
+    std::string refusal; // of decode, after "xbmtool: FILE: "
+    int lenientExit;
+    std::string lenientOutcome; // the PBM, or the words of the refusal
+};
+
+void PrintTo(const FixtureCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
+std::string lenientFixture(const char *name)
+{
+    return std::string(XBMTOOL_SOURCE_DIR) + "/tests/hosts/xbmtool/data/lenient/" + name;
+}
+
+class LenientFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(LenientFixture, KeepsWhatItsRefusalSays)
+{
+    const FixtureCase &c = GetParam();
+    const std::string in = lenientFixture(c.file);
+    ScratchFolder dir;
+    const RunResult strict = runTool({"decode", in, dir.file("strict.pbm")});
+    EXPECT_EQ(strict.exitStatus, 1);
+    EXPECT_EQ(strict.err, "xbmtool: " + in + ": " + c.refusal + "\n");
+    const RunResult lenient = runTool({"decode", "--lenient", in, dir.file("out.pbm")});
+    EXPECT_EQ(lenient.exitStatus, c.lenientExit) << lenient.err;
+    if (c.lenientExit == 0)
+        EXPECT_EQ(readFile(dir.file("out.pbm")), c.lenientOutcome);
+    else
+        EXPECT_NE(lenient.err.find("xbmtool: " + in + ": " + c.lenientOutcome + "\n"), std::string::npos)
+            << lenient.err;
+}
+
+const std::string kBadContent = " (FLT_ERR_BAD_CONTENT, -37)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LenientFixture,
+    ::testing::Values(
+        FixtureCase{"lenient_name_has_brace.xbm", missingArray(3, "a{") + "1" + kHint + kBadContent, 0,
+                    bytes("P4\n8 1\n\x80")},
+        FixtureCase{"lenient_name_has_define.xbm", missingArray(4, "a#define") + "1" + kHint + kBadContent, 0,
+                    bytes("P4\n8 1\n\x80")},
+        // The height is 2 where the array is declared: one value is too few.
+        FixtureCase{"lenient_size_grows.xbm", missingArray(5, "img") + "1" + kBadContent, 1,
+                    "the file ends at line 5 after 1 of the 2 values for its 8 x 2 pixels" + kBadContent},
+        // The height is 0 there, which xbmtopbm reads as an image of no rows.
+        FixtureCase{"lenient_size_zero_then_one.xbm", missingArray(4, "img") + "1" + kBadContent, 1,
+                    "line 2: the height is 0 (FLT_ERR_NOT_THIS_FORMAT, -9)"}),
+    [](const ::testing::TestParamInfo<FixtureCase> &info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        std::string label;
+        for (const char c : name)
+            label += c == '_' ? "" : std::string(1, c);
+        return label;
+    });
+
+// Whatever the file, a refusal of info or decode that names --lenient is
+// one that decode --lenient reads, and so does info --lenient.
+TEST(LenientHint, IsOnlyOfferedWhereItIsKept)
+{
+    ScratchFolder dir;
+    std::vector<std::string> files;
+    for (const std::string &folder :
+         {std::string(XBMTOOL_SOURCE_DIR) + "/tests/data/bad",
+          std::string(XBMTOOL_SOURCE_DIR) + "/tests/hosts/xbmtool/data/lenient"}) {
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename() != "MANIFEST")
+                files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const LenientCase &c : kLenientCases) {
+        files.push_back(dir.file(std::string(c.label) + ".xbm"));
+        writeFile(files.back(), c.content);
+    }
+    int hinted = 0;
+    int notHinted = 0;
+    for (const std::string &file : files) {
+        for (const char *command : {"info", "decode"}) {
+            std::vector<std::string> args = {command, file};
+            if (std::string(command) == "decode")
+                args.push_back(dir.file("strict.pbm"));
+            const RunResult strict = runTool(args);
+            if (strict.err.find("--lenient") == std::string::npos) {
+                notHinted += strict.exitStatus == 1;
+                continue;
+            }
+            ++hinted;
+            EXPECT_EQ(strict.exitStatus, 1) << file;
+            const RunResult decoded = runTool({"decode", "--lenient", file, dir.file("lenient.pbm")});
+            EXPECT_EQ(decoded.exitStatus, 0) << command << " " << file << ": " << strict.err << decoded.err;
+            EXPECT_TRUE(fileExists(dir.file("lenient.pbm"))) << file;
+            std::remove(dir.file("lenient.pbm").c_str());
+            const RunResult info = runTool({"info", "--lenient", file});
+            EXPECT_EQ(info.exitStatus, 0) << file << ": " << info.err;
+        }
+    }
+    EXPECT_GE(hinted, 2 * static_cast<int>(std::size(kLenientCases)));
+    EXPECT_GE(notHinted, 10);
 }
 
 TEST(LenientReading, AppliesToInfoDecodeAndShowOnly)
