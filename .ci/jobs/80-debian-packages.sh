@@ -4,8 +4,10 @@
 # (lintian fails it on any error or warning), installed with apt-get, the
 # installed /usr/bin/xbmtool run on the sample and put through the
 # installed-tool tests, C hosts built against the system install with the
-# README's pkg-config line and with find_package(xbmflt); then purged, and
-# none of their files may be left.
+# README's pkg-config line and with find_package(xbmflt); the gdk-pixbuf
+# loader and the Qt plugins picked by the toolkits themselves, through the
+# system's loaders.cache and Qt's own plugin folders; then purged, none of
+# their files may be left, and the toolkits' own XBM readers read again.
 #
 # The machine is left as it was found, even when a step fails: the trap
 # purges the packages and whatever their installation brought in. The job
@@ -17,7 +19,8 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 # scripts/build-debs.sh installs what packaging takes; the installed-tool
 # tests below are built against GoogleTest.
 "$top/scripts/install-deps.sh" build tool tests
-packages=(libhostkernel1 libxbmflt-dev xbmtool)
+packages=(libhostkernel1 libxbmflt-dev xbmtool xbmflt-gdk-pixbuf
+  qt6-image-formats-plugin-xbmflt qt5-image-formats-plugin-xbmflt)
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
@@ -67,6 +70,69 @@ trap cleanup EXIT
 XBM_JOBS=$jobs DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" \
   "$top/scripts/build-debs.sh" "$work/debs"
 
+# The toolkits before the packages: gdk-pixbuf's own XBM loader reads X10
+# files by the low byte of each value, so its pixels of text_x10.xbm are not
+# the file's (text_x10.pbm); Qt's own reader takes a file whose values run
+# out. What each reads once the packages are in tells whose reader read.
+# The system's loaders.cache alone, as a GTK program has it.
+unset GDK_PIXBUF_MODULE_FILE GDK_PIXBUF_MODULEDIR QT_PLUGIN_PATH
+loaders_cache=$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)
+sample=$top/examples/house.xbm
+x10=$top/tests/data/good/text_x10.xbm
+x10_pixels=$top/tests/data/good/text_x10.pbm
+truncated=$top/tests/data/bad/truncated.xbm
+# The pixels gdk-pixbuf reads from a file, as C source.
+pixels() { gdk-pixbuf-csource --raw --name=image "$1"; }
+pixels "$x10_pixels" > "$work/x10-pixels.c"
+pixels "$x10" > "$work/x10-own.c"
+pixels "$sample" > "$work/sample-own.c"
+! cmp -s "$work/x10-own.c" "$work/x10-pixels.c" ||
+  { echo "gdk-pixbuf's own XBM loader reads the X10 file right: it tells nothing" >&2; exit 1; }
+! grep -q libpixbufloader-xbmflt "$loaders_cache" ||
+  refuse "$loaders_cache lists a libpixbufloader-xbmflt already"
+# A Qt program of each Qt that reads files with QImageReader: each file's
+# size and format, or "refused" and the reader's error (exit status 1).
+mkdir "$work/qt"
+cat > "$work/qt/read_xbm.cpp" << 'EOF'
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <cstdio>
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        QImageReader reader(QString::fromLocal8Bit(argv[i]));
+        const QByteArray format = reader.format();
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            std::printf("refused: %s\n", qPrintable(reader.errorString()));
+            status = 1;
+        } else {
+            std::printf("%dx%d %s\n", image.width(), image.height(), format.constData());
+        }
+    }
+    return status;
+}
+EOF
+cat > "$work/qt/CMakeLists.txt" << 'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(read_xbm CXX)
+find_package(Qt${QT_MAJOR} REQUIRED COMPONENTS Core Gui)
+add_executable(read_xbm read_xbm.cpp)
+target_link_libraries(read_xbm PRIVATE Qt${QT_MAJOR}::Core Qt${QT_MAJOR}::Gui)
+EOF
+qt_majors=(6 5)
+for major in "${qt_majors[@]}"; do
+  cmake -S "$work/qt" -B "$work/qt/build$major" -DQT_MAJOR="$major" > "$work/qt/configure$major.log" ||
+    { cat "$work/qt/configure$major.log"; exit 1; }
+  cmake --build "$work/qt/build$major" > "$work/qt/build$major.log" || { cat "$work/qt/build$major.log"; exit 1; }
+  read_own=$("$work/qt/build$major/read_xbm" "$truncated")
+  [ "$read_own" = "16x3 xbm" ] ||
+    { echo "Qt $major's own reader read $truncated as '$read_own', not 16x3: it tells nothing" >&2; exit 1; }
+done
+
 # What the packages hold, and which of those paths exist before they are
 # installed: folders only, shared with other packages.
 for deb in "$work"/debs/*.deb; do
@@ -101,7 +167,6 @@ if [ "$printed" != "xbmtool $project_version" ] || [ "${package_version%-*}" != 
   echo "versions disagree: '$printed', package $package_version, project($project_version)" >&2
   exit 1
 fi
-sample=$top/examples/house.xbm
 /usr/bin/xbmtool info "$sample"
 /usr/bin/xbmtool show --ascii "$sample" | tail -n +2 > "$work/shown.txt"
 tail -n +2 "$top/tests/hosts/xbmtool/data/house_host_output.txt" | cmp - "$work/shown.txt"
@@ -113,6 +178,35 @@ mkdir "$work/pbm" "$work/png" "$work/from_pbm" "$work/from_png"
 cmp "$sample" "$work/from_pbm/house.xbm"
 cmp "$sample" "$work/from_png/house.xbm"
 echo "/usr/bin/xbmtool $project_version: the sample read, shown and converted both ways"
+
+# The loader, registered by gdk-pixbuf's trigger on its loaders folder, is
+# the one GTK programs take XBM through: the X10 file's own pixels, where
+# gdk-pixbuf's own loader reads other ones; the sample's pixels as before;
+# and gdk-pixbuf-thumbnailer's PNG of the X10 file holds those pixels.
+grep -q '/libpixbufloader-xbmflt\.so"$' "$loaders_cache" ||
+  { echo "$loaders_cache does not list the installed loader" >&2; exit 1; }
+pixels "$x10" | cmp - "$work/x10-pixels.c"
+pixels "$sample" | cmp - "$work/sample-own.c"
+gdk-pixbuf-thumbnailer -s 49 "$x10" "$work/x10-thumbnail.png"
+pixels "$work/x10-thumbnail.png" | cmp - "$work/x10-pixels.c"
+echo "gdk-pixbuf: the installed loader listed in $loaders_cache, read the X10 file right and thumbnailed it"
+# Qt's programs take XBM through the installed plugin: it refuses the
+# truncated file with xbmtool's words (less its name and the option Qt
+# programs lack), and reads the X10 file.
+words=$(/usr/bin/xbmtool decode "$truncated" - 2>&1 > /dev/null | sed -e 's/^xbmtool: //' -e 's/; --lenient reads it as .*//' || true)
+[ -n "$words" ] || { echo "xbmtool read $truncated" >&2; exit 1; }
+for major in "${qt_majors[@]}"; do
+  status=0
+  "$work/qt/build$major/read_xbm" "$truncated" > "$work/qt/out$major" 2> "$work/qt/err$major" || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q '^refused: ' "$work/qt/out$major" || ! grep -qF -- "$words" "$work/qt/err$major"; then
+    echo "Qt $major did not refuse $truncated with xbmtool's words ($words):" >&2
+    cat "$work/qt/out$major" "$work/qt/err$major" >&2
+    exit 1
+  fi
+  read_x10=$("$work/qt/build$major/read_xbm" "$x10")
+  [ "$read_x10" = "49x24 xbm" ] || { echo "Qt $major read $x10 as '$read_x10'" >&2; exit 1; }
+done
+echo "Qt ${qt_majors[*]}: the installed plugin refused the truncated file with xbmtool's words and read the X10 file"
 
 # The installed-tool tests, the manual page and completion checks and the
 # two C hosts, on what the packages installed in /usr (XBM_TEST_INSTALLED:
@@ -144,4 +238,16 @@ comm -23 "$work/installed" "$work/existing" | while read -r path; do
   fi
 done > "$work/left"
 [ ! -s "$work/left" ] || exit 1
-echo "installed, tested and purged: ${packages[*]}; none of their $(wc -l < "$work/installed") paths left"
+# And the toolkits' own XBM readers read again: gdk-pixbuf's trigger has
+# made loaders.cache without the loader, and Qt's own reader is back.
+! grep -q libpixbufloader-xbmflt "$loaders_cache" ||
+  { echo "$loaders_cache still lists the loader after the purge" >&2; exit 1; }
+pixels "$x10" | cmp - "$work/x10-own.c"
+pixels "$sample" | cmp - "$work/sample-own.c"
+gdk-pixbuf-thumbnailer -s 32 "$sample" "$work/sample-thumbnail.png"
+pixels "$work/sample-thumbnail.png" | cmp - "$work/sample-own.c"
+for major in "${qt_majors[@]}"; do
+  read_own=$("$work/qt/build$major/read_xbm" "$truncated")
+  [ "$read_own" = "16x3 xbm" ] || { echo "after the purge, Qt $major read $truncated as '$read_own'" >&2; exit 1; }
+done
+echo "installed, tested and purged: ${packages[*]}; none of their $(wc -l < "$work/installed") paths left; gdk-pixbuf's and Qt's own XBM readers read again"
