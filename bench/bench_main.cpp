@@ -35,6 +35,7 @@
 #include "summary.h"
 #include "tool_dither.h"
 #include "tool_refusal.h"
+#include "toolkit_loads.h"
 #include "workspace.h"
 #include "x11_peer.h"
 
@@ -424,7 +425,8 @@ int runBenchmarks(int argc, char **argv)
     // filter given on the command line picks the benchmarks instead, run as
     // one group, and the measurements outside Google Benchmark by the names
     // "small/pillow/Pillow", "small/syscalls", "process/hyperfine",
-    // "peak/rss", "tool/dither" and "tool/refusal".
+    // "peak/rss", "tool/dither", "tool/refusal" and "toolkit/pixbuf",
+    // "toolkit/qt6", "toolkit/qt5".
     SummaryReporter reporter;
     const std::string filter = benchmark::GetBenchmarkFilter();
     const bool chosen = !filter.empty() && filter != "." && filter != "all";
@@ -459,6 +461,9 @@ int runBenchmarks(int argc, char **argv)
         node = timeNodePackage(XBM_BENCH_NODE_SCRIPT, XBM_BENCH_NPM_PACKAGE, space.loads[0].path,
                                "save" + space.saves[0].label + ".xbm");
     }
+    // The plug-ins through their toolkits, on the same 8000x8000 file.
+    const std::vector<ToolkitCase> toolkits = measureToolkitLoads(
+        space.loads[0], [&filter](const std::string &name) { return picked(filter, name); });
     std::vector<TimedCommand> commands;
     bool processesTimed = false;
     if (picked(filter, "process/hyperfine")) {
@@ -477,6 +482,7 @@ int runBenchmarks(int argc, char **argv)
     printProcessTable(commands, processesTimed, targets);
     printScalingTable(reporter, space, scaledSaveBytes, targets);
     printNodeTable(reporter, node, space.loads[0], space.saves[0], targets);
+    printToolkitTable(toolkits, space.loads[0], targets);
     std::fflush(stdout);
     std::vector<PeakRow> peaks;
     const bool peaksPicked = picked(filter, "peak/rss");
