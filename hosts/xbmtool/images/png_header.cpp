@@ -208,3 +208,23 @@ bool readPngHeader(const uint8_t *bytes, size_t length, PngHeader &header, std::
         }
     }
 }
+
+bool imageDataCrcsRight(const uint8_t *bytes, size_t length, std::string &problem)
+{
+    bool inImageData = false;
+    for (size_t at = sizeof kSignature; length - at >= 12;) {
+        const uint32_t size = get32(bytes + at);
+        const uint8_t *type = bytes + at + 4;
+        const bool idat = std::memcmp(type, "IDAT", 4) == 0;
+        if (inImageData && !idat)
+            return true;
+        // A chunk cut short is the decoder's to refuse, as libpng refuses it.
+        if (size > length - at - 12)
+            return true;
+        if (idat && crcOf(type, 4 + size) != get32(bytes + at + 8 + size))
+            return refuse(problem, "IDAT: CRC error");
+        inImageData = inImageData || idat;
+        at += 12 + size;
+    }
+    return true;
+}

@@ -36,4 +36,11 @@ struct PngHeader {
 // png_read_info refuses them.
 bool readPngHeader(const uint8_t *bytes, size_t length, PngHeader &header, std::string &problem);
 
+// The CRCs of the image data: libpng refuses a critical chunk whose CRC is
+// wrong, IDAT too, as it reads the rows ("IDAT: CRC error"). Checks each
+// IDAT of the run the image data starts with, whole ones; false with
+// problem set, in libpng's words, at the first wrong one. For a file that
+// readPngHeader takes.
+bool imageDataCrcsRight(const uint8_t *bytes, size_t length, std::string &problem);
+
 #endif

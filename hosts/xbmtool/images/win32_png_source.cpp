@@ -6,13 +6,19 @@
 // never converted through gamma, and have the libpng reader's luminances
 // (sample_rows.h).
 //
-// The decoder hands out 16-bit images in 16bppGray, 48bppRGB or 64bppRGBA
-// (with tRNS or alpha), which are read as they come: a conversion to
-// 32bppRGBA would drop their low bytes, and Wine's converter makes no
-// 64bppRGBA at all. Every image of up to 8 bits is converted to 32bppRGBA,
-// which widens 1, 2 and 4-bit grey as libpng does and gives palettes their
-// tRNS alphas. A decoder that left a tRNS colour key out of its pixel
-// format has the key applied here.
+// The decoder applies tRNS by rules of its own (it keeps one whose CRC is
+// wrong, and leaves out some that libpng keeps), so its transparency is not
+// used: palette images are read as their indices, through the palette and
+// alphas png_header.h says libpng keeps; grey and RGB images have the
+// decoder's alpha, if it gives any, dropped and the key libpng keeps
+// applied here. Only grey with alpha and RGBA take the decoder's alpha,
+// which is their own channel.
+//
+// The decoder hands out 16-bit images in 16bppGray, 48bppRGB or 64bppRGBA,
+// which are read as they come: a conversion to 32bppRGBA would drop their
+// low bytes, and Wine's converter makes no 64bppRGBA at all. Every other
+// image of up to 8 bits is converted to 32bppRGBA, which widens 1, 2 and
+// 4-bit grey as libpng does.
 #include <wincodec.h>
 #include <windows.h>
 
@@ -20,6 +26,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "common/xbm_status.h"
@@ -39,18 +46,18 @@ constexpr uint64_t kDecoderState = 1024 * 1024;
 // The most bytes a pixel takes in the layouts read: 64bppRGBA.
 constexpr size_t kWidestPixel = 8;
 
-// The decoder's formats that carry no alpha, in which a tRNS key may have
-// been left out.
-bool lacksAlpha(const GUID &format)
+// The bits of an indexed format; 0 for any other.
+int indexedBits(const GUID &format)
 {
-    for (const GUID *plain :
-         {&GUID_WICPixelFormatBlackWhite, &GUID_WICPixelFormat2bppGray, &GUID_WICPixelFormat4bppGray,
-          &GUID_WICPixelFormat8bppGray, &GUID_WICPixelFormat16bppGray, &GUID_WICPixelFormat24bppBGR,
-          &GUID_WICPixelFormat24bppRGB, &GUID_WICPixelFormat48bppRGB}) {
-        if (IsEqualGUID(format, *plain))
-            return true;
-    }
-    return false;
+    if (IsEqualGUID(format, GUID_WICPixelFormat1bppIndexed))
+        return 1;
+    if (IsEqualGUID(format, GUID_WICPixelFormat2bppIndexed))
+        return 2;
+    if (IsEqualGUID(format, GUID_WICPixelFormat4bppIndexed))
+        return 4;
+    if (IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed))
+        return 8;
+    return 0;
 }
 
 // The layout of a 16-bit format read as it comes; false for any other.
@@ -94,8 +101,10 @@ class WicPngSource : public GreySource {
     {
         // The file, the decoder's whole image at its own depth, and a run of
         // converted samples.
+        // A palette image's indices come a whole row at a time.
+        const uint64_t indexRow = header_.colourType == 3 ? nativeRowBytes() : 0;
         return bytes_.size() + nativeRowBytes() * static_cast<uint64_t>(height_) + kDecoderState +
-               sizeof samples_ + tonesBytesHeld();
+               sizeof samples_ + indexRow + tonesBytesHeld();
     }
 
     bool start(Failure &failure) override
@@ -131,6 +140,16 @@ class WicPngSource : public GreySource {
         if (width != header_.width || height != header_.height)
             return fail(failure, "the decoder gives another size than IHDR's");
 
+        if (header_.colourType == 3) {
+            // Whole rows: the decoder copies no run that starts inside a byte.
+            if (indexedBits(format) != header_.bitDepth)
+                return fail(failure, "the decoder gives a palette image's pixels in another format than its indices");
+            pixels_ = frame_.get();
+            preparePalette();
+            indices_.resize(static_cast<size_t>(nativeRowBytes()));
+            startTones(kCompositeWhite);
+            return true;
+        }
         if (header_.bitDepth == 16 && wideLayout(format, layout_)) {
             pixels_ = frame_.get();
         } else {
@@ -144,7 +163,8 @@ class WicPngSource : public GreySource {
                 return fail(failure, wicWords("its pixels cannot be converted to 32bppRGBA", result));
             pixels_ = converter_.get();
         }
-        hasKey_ = lacksAlpha(format) && colourKeyFor(header_, layout_.bytesPerSample * 8, key_);
+        dropAlpha_ = layout_.channels == 4 && (header_.colourType == 0 || header_.colourType == 2);
+        hasKey_ = colourKeyFor(header_, layout_.bytesPerSample * 8, key_);
 
         startTones(kCompositeWhite);
         return true;
@@ -161,9 +181,47 @@ class WicPngSource : public GreySource {
         return (static_cast<uint64_t>(width_) * bitsPerPixel() + 7) / 8;
     }
 
+    // Each index's luminance, as the libpng reader works them out: the
+    // palette's colour composited on white by its tRNS alpha; an index
+    // beyond the palette stays white.
+    void preparePalette()
+    {
+        std::fill_n(indexLuminance_, 256, kCompositeWhite);
+        for (int i = 0; i < header_.paletteEntries; ++i) {
+            const uint32_t alpha = i < header_.alphaCount ? header_.alphas[i] * 257u : 65535u;
+            indexLuminance_[i] = compositeLuminance(header_.palette[i][0] * 257u, header_.palette[i][1] * 257u,
+                                                    header_.palette[i][2] * 257u, alpha);
+        }
+    }
+
+    bool readIndices(Failure &failure)
+    {
+        const UINT stride = static_cast<UINT>(indices_.size());
+        const WICRect rect{0, static_cast<INT>(nextRow_), static_cast<INT>(width_), 1};
+        const HRESULT result = pixels_->CopyPixels(&rect, stride, stride, indices_.data());
+        if (FAILED(result))
+            return fail(failure,
+                        wicWords(("row " + std::to_string(nextRow_ + 1) + " cannot be decoded").c_str(), result));
+        const int depth = header_.bitDepth;
+        const uint32_t mask = (1u << depth) - 1;
+        for (int64_t first = 0; first < width_; first += static_cast<int64_t>(kToneRun)) {
+            const int64_t count = std::min<int64_t>(width_ - first, kToneRun);
+            for (int64_t x = 0; x < count; ++x) {
+                const uint64_t bit = static_cast<uint64_t>(first + x) * static_cast<uint64_t>(depth);
+                const uint32_t index = (indices_[static_cast<size_t>(bit / 8)] >> (8 - depth - bit % 8)) & mask;
+                run_[x] = indexLuminance_[index];
+            }
+            addRun(run_, static_cast<size_t>(count));
+        }
+        ++nextRow_;
+        return true;
+    }
+
     // A row is copied out a run of pixels at a time.
     bool readLuminance(Failure &failure) override
     {
+        if (header_.colourType == 3)
+            return readIndices(failure);
         const UINT pixelBytes = static_cast<UINT>(layout_.channels * layout_.bytesPerSample);
         for (int64_t first = 0; first < width_; first += static_cast<int64_t>(kToneRun)) {
             const int64_t count = std::min<int64_t>(width_ - first, kToneRun);
@@ -173,6 +231,11 @@ class WicPngSource : public GreySource {
             if (FAILED(result))
                 return fail(failure, wicWords(("row " + std::to_string(nextRow_ + 1) + " cannot be decoded").c_str(),
                                               result));
+            if (dropAlpha_) {
+                const size_t wide = static_cast<size_t>(layout_.bytesPerSample);
+                for (int64_t x = 0; x < count; ++x)
+                    std::fill_n(samples_ + static_cast<size_t>(x) * pixelBytes + 3 * wide, wide, uint8_t{0xFF});
+            }
             luminanceRow(samples_, layout_, count, hasKey_ ? &key_ : nullptr, run_);
             addRun(run_, static_cast<size_t>(count));
         }
@@ -196,8 +259,11 @@ class WicPngSource : public GreySource {
     ComRef<IWICFormatConverter> converter_;
     IWICBitmapSource *pixels_ = nullptr; // frame_ or converter_
     SampleLayout layout_;
+    bool dropAlpha_ = false; // the decoder's own reading of tRNS
     bool hasKey_ = false;
     ColourKey key_;
+    uint64_t indexLuminance_[256] = {};
+    std::vector<uint8_t> indices_; // a palette image's row
     uint8_t samples_[kToneRun * kWidestPixel] = {}; // a run's
     int64_t nextRow_ = 0;
 };
@@ -210,6 +276,34 @@ bool readWhole(FILE *file, std::vector<uint8_t> &bytes)
     while ((got = std::fread(block, 1, sizeof block, file)) > 0)
         bytes.insert(bytes.end(), block, block + got);
     return !std::ferror(file);
+}
+
+// The file without its tRNS chunks, for the decoder: the transparency libpng
+// keeps is applied from the header, and the decoder's own reading of tRNS
+// can do worse than keep one libpng drops (Wine's, for an RGB image whose
+// tRNS comes before a PLTE, gives 32bppBGRA of rows left at 24 bits). A
+// chunk cut short ends the walk; it stays for the decoder to refuse.
+void dropTransparency(std::vector<uint8_t> &bytes)
+{
+    size_t kept = 8; // the signature
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const uint32_t size = static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+                              static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (size > bytes.size() - at - 12)
+            break;
+        const size_t chunk = 12 + static_cast<size_t>(size);
+        if (std::memcmp(bytes.data() + at + 4, "tRNS", 4) != 0) {
+            if (kept != at)
+                std::memmove(bytes.data() + kept, bytes.data() + at, chunk);
+            kept += chunk;
+        }
+        at += chunk;
+    }
+    if (kept != at) {
+        std::memmove(bytes.data() + kept, bytes.data() + at, bytes.size() - at);
+        bytes.resize(bytes.size() - (at - kept));
+    }
 }
 
 } // namespace
@@ -231,5 +325,11 @@ std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, 
         failure = Failure{name, "not a readable PNG image: " + problem, FLT_ERR_BAD_CONTENT};
         return nullptr;
     }
+    // The decoder reads image data whose CRC is wrong; libpng does not.
+    if (!imageDataCrcsRight(bytes.data(), bytes.size(), problem)) {
+        failure = Failure{name, "not a readable PNG image: " + problem, FLT_ERR_BAD_CONTENT};
+        return nullptr;
+    }
+    dropTransparency(bytes);
     return std::make_unique<WicPngSource>(name, std::move(bytes), header, tone);
 }
