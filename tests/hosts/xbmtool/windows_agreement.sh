@@ -7,7 +7,10 @@
 # are compressed by different encoders (the Windows Imaging Component's and
 # zlib's), so their pixels are compared instead: the Linux tool makes of
 # the Windows PNG the XBM it makes of its own. Grey and colour pictures
-# made with netpbm must give the same XBM under every tone rule. Run from a
+# made with netpbm must give the same XBM under every tone rule, and so
+# must the PNG files that bend the chunk rules (tests/data/png_chunks) and
+# the PNG fixtures of the image tests, or be refused by both with the same
+# exit status. Run from a
 # folder of the caller's (WORK), in Wine's prefix as WINEPREFIX names it,
 # through cmake/wine_run.sh, which runs xbmtool.exe again only when Wine
 # ended it before it started (and counts that in XBM_WINE_RETRY_LOG).
@@ -99,5 +102,32 @@ for picture in "$pictures"/*; do
   done
 done
 
-echo "xbmtool.exe against the Linux xbmtool: $compared bitmaps of $bitmaps and $encodes encodes of grey and colour pictures compared, $failed differences"
-[ "$compared" -gt 0 ] && [ "$failed" -eq 0 ]
+# PNG files whose chunks libpng takes, drops or refuses by its own rules
+# (tRNS and its CRC, PLTE, IDAT's CRC, ...): the Windows decoder has rules
+# of its own, which the tool must not show. The words of a refusal may
+# differ: the Windows tool says in its own what its header reader refuses.
+top=$(cd "$(dirname "$0")/../../.." && pwd)
+chunks=0
+for png in "$top"/tests/data/png_chunks/*.png "$top"/tests/hosts/xbmtool/images/png/*.png; do
+  for rule in "" --dither; do
+    rm -f "$work"/linux/* "$work"/windows/*
+    linuxStatus=0
+    windowsStatus=0
+    (cd "$work/linux" && "$linux" encode $rule "$png" out.xbm 2> errors) || linuxStatus=$?
+    (cd "$work/windows" && "$wine_run" "$windows" encode $rule "$png" out.xbm 2> errors) || windowsStatus=$?
+    made=same
+    if [ -f "$work/linux/out.xbm" ] || [ -f "$work/windows/out.xbm" ]; then
+      cmp -s "$work/linux/out.xbm" "$work/windows/out.xbm" || made=other
+    fi
+    if [ "$linuxStatus" != "$windowsStatus" ] || [ "$made" != same ]; then
+      echo "$png, encode $rule: Linux exit status $linuxStatus, Windows $windowsStatus, the XBM files: $made"
+      sed 's/^/  Linux: /' "$work/linux/errors"
+      sed 's/^/  Windows: /' "$work/windows/errors"
+      failed=$((failed + 1))
+    fi
+    chunks=$((chunks + 1))
+  done
+done
+
+echo "xbmtool.exe against the Linux xbmtool: $compared bitmaps of $bitmaps, $encodes encodes of grey and colour pictures and $chunks of PNG chunk cases and fixtures compared, $failed differences"
+[ "$compared" -gt 0 ] && [ "$chunks" -gt 0 ] && [ "$failed" -eq 0 ]
