@@ -75,6 +75,34 @@ bool wideLayout(const GUID &format, SampleLayout &layout)
     return true;
 }
 
+// The file without its tRNS chunks, for the decoder: the transparency libpng
+// keeps is applied from the header, and the decoder's own reading of tRNS
+// can do worse than keep one libpng drops (Wine's, for an RGB image whose
+// tRNS comes before a PLTE, gives 32bppBGRA of rows left at 24 bits). A
+// chunk cut short ends the walk; it stays for the decoder to refuse.
+void dropTransparency(std::vector<uint8_t> &bytes)
+{
+    size_t kept = 8; // the signature
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const uint32_t size = static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+                              static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (size > bytes.size() - at - 12)
+            break;
+        const size_t chunk = 12 + static_cast<size_t>(size);
+        if (std::memcmp(bytes.data() + at + 4, "tRNS", 4) != 0) {
+            if (kept != at)
+                std::memmove(bytes.data() + kept, bytes.data() + at, chunk);
+            kept += chunk;
+        }
+        at += chunk;
+    }
+    if (kept != at) {
+        std::memmove(bytes.data() + kept, bytes.data() + at, bytes.size() - at);
+        bytes.resize(bytes.size() - (at - kept));
+    }
+}
+
 class WicPngSource : public GreySource {
   public:
     WicPngSource(const std::string &name, std::vector<uint8_t> &&bytes, const PngHeader &header,
@@ -114,6 +142,12 @@ class WicPngSource : public GreySource {
             failure = Failure{name_, words, FLT_ERR_OPEN};
             return false;
         }
+        // The decoder reads image data whose CRC is wrong; libpng refuses it
+        // as it reads the rows, once the tool's size checks have passed.
+        std::string problem;
+        if (!imageDataCrcsRight(bytes_.data(), bytes_.size(), problem))
+            return fail(failure, problem);
+        dropTransparency(bytes_);
         IWICImagingFactory *factory = session_.factory();
         if (bytes_.size() > MAXDWORD)
             return fail(failure, "the file is larger than the Windows Imaging Component reads from memory");
@@ -278,34 +312,6 @@ bool readWhole(FILE *file, std::vector<uint8_t> &bytes)
     return !std::ferror(file);
 }
 
-// The file without its tRNS chunks, for the decoder: the transparency libpng
-// keeps is applied from the header, and the decoder's own reading of tRNS
-// can do worse than keep one libpng drops (Wine's, for an RGB image whose
-// tRNS comes before a PLTE, gives 32bppBGRA of rows left at 24 bits). A
-// chunk cut short ends the walk; it stays for the decoder to refuse.
-void dropTransparency(std::vector<uint8_t> &bytes)
-{
-    size_t kept = 8; // the signature
-    size_t at = 8;
-    while (bytes.size() - at >= 12) {
-        const uint32_t size = static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
-                              static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (size > bytes.size() - at - 12)
-            break;
-        const size_t chunk = 12 + static_cast<size_t>(size);
-        if (std::memcmp(bytes.data() + at + 4, "tRNS", 4) != 0) {
-            if (kept != at)
-                std::memmove(bytes.data() + kept, bytes.data() + at, chunk);
-            kept += chunk;
-        }
-        at += chunk;
-    }
-    if (kept != at) {
-        std::memmove(bytes.data() + kept, bytes.data() + at, bytes.size() - at);
-        bytes.resize(bytes.size() - (at - kept));
-    }
-}
-
 } // namespace
 
 std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, const ToneRule &tone,
@@ -325,11 +331,5 @@ std::unique_ptr<ImageSource> openPngSource(const std::string &name, FILE *file, 
         failure = Failure{name, "not a readable PNG image: " + problem, FLT_ERR_BAD_CONTENT};
         return nullptr;
     }
-    // The decoder reads image data whose CRC is wrong; libpng does not.
-    if (!imageDataCrcsRight(bytes.data(), bytes.size(), problem)) {
-        failure = Failure{name, "not a readable PNG image: " + problem, FLT_ERR_BAD_CONTENT};
-        return nullptr;
-    }
-    dropTransparency(bytes);
     return std::make_unique<WicPngSource>(name, std::move(bytes), header, tone);
 }

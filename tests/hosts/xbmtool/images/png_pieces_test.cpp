@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The portable pieces of the Windows PNG reader against libpng, on Linux:
 // the header it reads from the bytes (with the chunks before the image
-// data, tests/data/png_chunks/), and the rows it makes when a decoder gives
+// data, tests/data/png_chunks/), the image data CRCs it refuses, and the rows it makes when a decoder gives
 // the samples of a keyed (tRNS) grey or RGB image without alpha.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -146,6 +146,85 @@ TEST(PngHeader, TakesTheChunksLibpngTakes)
     EXPECT_GE(files, 70);
     EXPECT_GE(refused, 15);
     EXPECT_GE(files - refused, 40);
+}
+
+// Whether the Linux tool's reader (libpng, reading every row) and the
+// Windows reader's CRC check refuse the bytes for a wrong image data CRC.
+// The tool's size checks come before either reads the image data.
+struct CrcVerdicts {
+    bool sizeRefused = false;
+    bool libpng = false;
+    bool headerReader = false;
+};
+
+bool readsHeader(const std::string &bytes)
+{
+    PngHeader header;
+    std::string problem;
+    return readPngHeader(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), header, problem);
+}
+
+CrcVerdicts crcVerdicts(const std::string &bytes)
+{
+    CrcVerdicts verdicts;
+    std::string copy = bytes;
+    FILE *file = fmemopen(copy.data(), copy.size(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+        return verdicts;
+    Failure failure;
+    const PngOutcome read = readThrough(openPngSource("case.png", file, ToneRule{}, failure), failure, copy.size());
+    const std::string words = "IDAT: CRC error";
+    verdicts.sizeRefused = read.kind == "size-refused";
+    verdicts.libpng = read.kind == "refused" && read.failure.words.size() >= words.size() &&
+                      read.failure.words.compare(read.failure.words.size() - words.size(), words.size(), words) == 0;
+    std::string problem;
+    verdicts.headerReader =
+        !imageDataCrcsRight(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), problem);
+    if (verdicts.headerReader) {
+        EXPECT_EQ(problem, words);
+    }
+    return verdicts;
+}
+
+// Every chunk case and fixture, and each fixture with the last byte of its
+// first IDAT's CRC changed: the image data CRCs libpng refuses and no
+// others, in its words.
+TEST(PngHeader, RefusesTheImageDataCrcsLibpngRefuses)
+{
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const auto &file : std::filesystem::directory_iterator(XBM_PNG_CHUNK_CASES)) {
+        if (file.path().extension() == ".png")
+            cases.emplace_back(file.path().filename().string(), readWholeFile(file.path().string()));
+    }
+    for (const PngOutcome &f : readManifest(kDir + "/manifest.txt")) {
+        std::string bytes = readWholeFile(kDir + "/" + f.name + ".png");
+        cases.emplace_back(f.name, bytes);
+        const size_t idat = bytes.find("IDAT");
+        if (idat == std::string::npos || idat < 4)
+            continue;
+        const auto *at = reinterpret_cast<const uint8_t *>(bytes.data()) + idat - 4;
+        const size_t size = static_cast<size_t>(at[0]) << 24 | static_cast<size_t>(at[1]) << 16 |
+                            static_cast<size_t>(at[2]) << 8 | at[3];
+        if (idat + 4 + size + 4 > bytes.size())
+            continue;
+        bytes[idat + 4 + size + 3] = static_cast<char>(bytes[idat + 4 + size + 3] ^ 0x01);
+        cases.emplace_back(f.name + " with a wrong IDAT CRC", bytes);
+    }
+    int refused = 0;
+    int compared = 0;
+    for (const auto &[name, bytes] : cases) {
+        if (!readsHeader(bytes))
+            continue;
+        const CrcVerdicts verdicts = crcVerdicts(bytes);
+        if (verdicts.sizeRefused)
+            continue;
+        ++compared;
+        EXPECT_EQ(verdicts.headerReader, verdicts.libpng) << name;
+        refused += verdicts.libpng ? 1 : 0;
+    }
+    EXPECT_GE(compared, 80);
+    EXPECT_GE(refused, 20);
 }
 
 // A fixture with IHDR's byte at (offset into its data) set to value, and
