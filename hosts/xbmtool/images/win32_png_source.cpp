@@ -7,12 +7,13 @@
 // (sample_rows.h).
 //
 // The decoder applies tRNS by rules of its own (it keeps one whose CRC is
-// wrong, and leaves out some that libpng keeps), so its transparency is not
-// used: palette images are read as their indices, through the palette and
-// alphas png_header.h says libpng keeps; grey and RGB images have the
-// decoder's alpha, if it gives any, dropped and the key libpng keeps
-// applied here. Only grey with alpha and RGBA take the decoder's alpha,
-// which is their own channel.
+// wrong, and leaves out some that libpng keeps), so it is given the file
+// without tRNS and the transparency png_header.h says libpng keeps is
+// applied here: palette images are read as their indices, through the
+// palette and its alphas; grey and RGB images are keyed, any alpha the
+// decoder still gives them dropped. Only grey with alpha and RGBA take the
+// decoder's alpha, which is their own channel. Image data whose CRC is
+// wrong, which the decoder reads, is refused as libpng refuses it.
 //
 // The decoder hands out 16-bit images in 16bppGray, 48bppRGB or 64bppRGBA,
 // which are read as they come: a conversion to 32bppRGBA would drop their
@@ -85,7 +86,8 @@ void dropTransparency(std::vector<uint8_t> &bytes)
     size_t kept = 8; // the signature
     size_t at = 8;
     while (bytes.size() - at >= 12) {
-        const uint32_t size = static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+        const uint32_t size = static_cast<uint32_t>(bytes[at]) << 24 |
+                              static_cast<uint32_t>(bytes[at + 1]) << 16 |
                               static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
         if (size > bytes.size() - at - 12)
             break;
@@ -128,8 +130,7 @@ class WicPngSource : public GreySource {
     uint64_t mostBytesHeld() const override
     {
         // The file, the decoder's whole image at its own depth, and a run of
-        // converted samples.
-        // A palette image's indices come a whole row at a time.
+        // converted samples; a palette image's indices a whole row at a time.
         const uint64_t indexRow = header_.colourType == 3 ? nativeRowBytes() : 0;
         return bytes_.size() + nativeRowBytes() * static_cast<uint64_t>(height_) + kDecoderState +
                sizeof samples_ + indexRow + tonesBytesHeld();
@@ -177,7 +178,8 @@ class WicPngSource : public GreySource {
         if (header_.colourType == 3) {
             // Whole rows: the decoder copies no run that starts inside a byte.
             if (indexedBits(format) != header_.bitDepth)
-                return fail(failure, "the decoder gives a palette image's pixels in another format than its indices");
+                return fail(failure,
+                            "the decoder gives a palette image's pixels in another format than its indices");
             pixels_ = frame_.get();
             preparePalette();
             indices_.resize(static_cast<size_t>(nativeRowBytes()));
@@ -223,8 +225,9 @@ class WicPngSource : public GreySource {
         std::fill_n(indexLuminance_, 256, kCompositeWhite);
         for (int i = 0; i < header_.paletteEntries; ++i) {
             const uint32_t alpha = i < header_.alphaCount ? header_.alphas[i] * 257u : 65535u;
-            indexLuminance_[i] = compositeLuminance(header_.palette[i][0] * 257u, header_.palette[i][1] * 257u,
-                                                    header_.palette[i][2] * 257u, alpha);
+            indexLuminance_[i] =
+                compositeLuminance(header_.palette[i][0] * 257u, header_.palette[i][1] * 257u,
+                                   header_.palette[i][2] * 257u, alpha);
         }
     }
 
@@ -234,15 +237,17 @@ class WicPngSource : public GreySource {
         const WICRect rect{0, static_cast<INT>(nextRow_), static_cast<INT>(width_), 1};
         const HRESULT result = pixels_->CopyPixels(&rect, stride, stride, indices_.data());
         if (FAILED(result))
-            return fail(failure,
-                        wicWords(("row " + std::to_string(nextRow_ + 1) + " cannot be decoded").c_str(), result));
+            return fail(
+                failure,
+                wicWords(("row " + std::to_string(nextRow_ + 1) + " cannot be decoded").c_str(), result));
         const int depth = header_.bitDepth;
         const uint32_t mask = (1u << depth) - 1;
         for (int64_t first = 0; first < width_; first += static_cast<int64_t>(kToneRun)) {
             const int64_t count = std::min<int64_t>(width_ - first, kToneRun);
             for (int64_t x = 0; x < count; ++x) {
                 const uint64_t bit = static_cast<uint64_t>(first + x) * static_cast<uint64_t>(depth);
-                const uint32_t index = (indices_[static_cast<size_t>(bit / 8)] >> (8 - depth - bit % 8)) & mask;
+                const uint32_t index =
+                    (indices_[static_cast<size_t>(bit / 8)] >> (8 - depth - bit % 8)) & mask;
                 run_[x] = indexLuminance_[index];
             }
             addRun(run_, static_cast<size_t>(count));
@@ -268,7 +273,8 @@ class WicPngSource : public GreySource {
             if (dropAlpha_) {
                 const size_t wide = static_cast<size_t>(layout_.bytesPerSample);
                 for (int64_t x = 0; x < count; ++x)
-                    std::fill_n(samples_ + static_cast<size_t>(x) * pixelBytes + 3 * wide, wide, uint8_t{0xFF});
+                    std::fill_n(samples_ + static_cast<size_t>(x) * pixelBytes + 3 * wide, wide,
+                                uint8_t{0xFF});
             }
             luminanceRow(samples_, layout_, count, hasKey_ ? &key_ : nullptr, run_);
             addRun(run_, static_cast<size_t>(count));
@@ -297,7 +303,7 @@ class WicPngSource : public GreySource {
     bool hasKey_ = false;
     ColourKey key_;
     uint64_t indexLuminance_[256] = {};
-    std::vector<uint8_t> indices_; // a palette image's row
+    std::vector<uint8_t> indices_;                  // a palette image's row
     uint8_t samples_[kToneRun * kWidestPixel] = {}; // a run's
     int64_t nextRow_ = 0;
 };

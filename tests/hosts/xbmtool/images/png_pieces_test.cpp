@@ -173,11 +173,13 @@ CrcVerdicts crcVerdicts(const std::string &bytes)
     if (file == nullptr)
         return verdicts;
     Failure failure;
-    const PngOutcome read = readThrough(openPngSource("case.png", file, ToneRule{}, failure), failure, copy.size());
+    const PngOutcome read =
+        readThrough(openPngSource("case.png", file, ToneRule{}, failure), failure, copy.size());
     const std::string words = "IDAT: CRC error";
     verdicts.sizeRefused = read.kind == "size-refused";
-    verdicts.libpng = read.kind == "refused" && read.failure.words.size() >= words.size() &&
-                      read.failure.words.compare(read.failure.words.size() - words.size(), words.size(), words) == 0;
+    verdicts.libpng =
+        read.kind == "refused" && read.failure.words.size() >= words.size() &&
+        read.failure.words.compare(read.failure.words.size() - words.size(), words.size(), words) == 0;
     std::string problem;
     verdicts.headerReader =
         !imageDataCrcsRight(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), problem);
