@@ -6,12 +6,14 @@
 // rows' status that fltLoad gives. Both readings taken in one pass are the
 // two taken apart. Then the refusals the module gave are explained from a
 // file holding the bytes: the failure keeps the module's status and says
-// something.
+// something, and offers --lenient only where the module reads the text
+// mended.
 #include <string>
 
 #include "common/xbm_status.h"
 #include "fuzz_checks.h"
 #include "host_inputs.h"
+#include "xbmhost/lenient/mended_text.h"
 #include "xbmhost/refusals/diagnosis.h"
 #include "xbmhost/refusals/image_signatures.h"
 #include "xbmhost/refusals/xbm_text.h"
@@ -40,11 +42,31 @@ void requireSameScan(const XbmTextScan &a, const XbmTextScan &b, const std::stri
     require(a.lenient.any() == b.lenient.any(), what + ": the lenient readings differ in what they let pass");
 }
 
-void requireExplained(const Failure &failure, const std::string &path, int32_t status, const char *what)
+// A hint naming --lenient is a promise: the lenient reading lets something
+// pass and reads through, and the module reads the text mended.
+void requireHintKept(std::string &bytes, const char *what)
+{
+    const XbmTextScan lenient = scan(bytes, true, true);
+    require(lenient.stop == TextStop::None && lenient.lenient.any(),
+            std::string(what) + " offers --lenient, whose reading does not read through");
+    MendedText mending(lenient);
+    std::string mended;
+    mending.pass(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), mended);
+    const hostinputs::ModuleReading module = hostinputs::readWithModule(mended);
+    require(module.infoStatus == FLT_SUCCESS && (!module.loaded || module.loadStatus == FLT_SUCCESS),
+            std::string(what) + " offers --lenient, and the module refuses the mended text");
+}
+
+void requireExplained(const Failure &failure, std::string &bytes, const std::string &path, int32_t status,
+                      LenientHint hint, const char *what)
 {
     require(failure.status == status, std::string(what) + " changed the status to " + statusText(failure.status));
     require(failure.file == path, std::string(what) + " names another file");
     require(!failure.words.empty(), std::string(what) + " says nothing");
+    const bool offered = failure.words.find("--lenient") != std::string::npos;
+    require(hint == LenientHint::Offer || !offered, std::string(what) + " offers --lenient when told not to");
+    if (offered)
+        requireHintKept(bytes, what);
 }
 
 } // namespace
@@ -91,12 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string &path = hostinputs::writeScratchFile(bytes);
     if (module.infoStatus != FLT_SUCCESS) {
         for (LenientHint hint : {LenientHint::Offer, LenientHint::Omit})
-            requireExplained(explainInfoFailure(path, module.infoStatus, hint), path, module.infoStatus,
-                             "the explanation of fltInfo's refusal");
+            requireExplained(explainInfoFailure(path, module.infoStatus, hint), bytes, path, module.infoStatus,
+                             hint, "the explanation of fltInfo's refusal");
     } else if (module.loadStatus != FLT_SUCCESS) {
         for (LenientHint hint : {LenientHint::Offer, LenientHint::Omit})
-            requireExplained(explainLoadFailure(path, module.loadStatus, hint), path, module.loadStatus,
-                             "the explanation of fltLoad's refusal");
+            requireExplained(explainLoadFailure(path, module.loadStatus, hint), bytes, path, module.loadStatus,
+                             hint, "the explanation of fltLoad's refusal");
     }
     return 0;
 }
