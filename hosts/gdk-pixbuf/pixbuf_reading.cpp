@@ -121,9 +121,7 @@ void setPixbufError(GError **error, const Failure &failure)
         g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, "%s", failure.words.c_str());
         return;
     }
-    const char *name = fltStatusName(failure.status);
     const GdkPixbufError code = failure.status == FLT_ERR_ROW_MEMORY ? GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY
                                                                      : GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
-    g_set_error(error, GDK_PIXBUF_ERROR, code, "%s (%s, %d)", failure.words.c_str(),
-                name != nullptr ? name : "unknown status", static_cast<int>(failure.status));
+    g_set_error(error, GDK_PIXBUF_ERROR, code, "%s", wordsAndStatus(failure).c_str());
 }

@@ -6,7 +6,6 @@
 // private temporary file, and a save goes to a private folder first.
 #include "xbm_plugin.h"
 
-#include <dlfcn.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -62,26 +61,16 @@ const char kDeviceName[] = "image data";
 
 const char kAnchor = 0;
 
-std::string pluginFolder()
-{
-    Dl_info info{};
-    if (dladdr(&kAnchor, &info) == 0 || info.dli_fname == nullptr)
-        return ".";
-    const std::string file = info.dli_fname;
-    const size_t slash = file.rfind('/');
-    return slash == std::string::npos ? "." : file.substr(0, slash);
-}
-
 // The installed module beside the installed plugin's prefix, else the one
 // this plugin was built with.
 std::string modulePath()
 {
-    const std::string installed = pluginFolder() + "/" XBMQT_MODULE_FROM_PLUGIN_DIR "/" XBMQT_MODULE_FILE_NAME;
 #ifdef XBMQT_BUILT_MODULE
-    if (!pathExists(installed.c_str()))
-        return XBMQT_BUILT_MODULE;
+    const char *built = XBMQT_BUILT_MODULE;
+#else
+    const char *built = nullptr;
 #endif
-    return installed;
+    return modulePathBesidePlugin(&kAnchor, XBMQT_MODULE_FROM_PLUGIN_DIR, XBMQT_MODULE_FILE_NAME, built);
 }
 
 struct LoadedModule {
@@ -107,10 +96,7 @@ const LoadedModule &module()
 
 QString lineOf(const Failure &failure)
 {
-    const char *name = fltStatusName(failure.status);
-    return QString::fromStdString(failure.file + ": " + failure.words + " (" +
-                                  (name != nullptr ? name : "unknown status") + ", " +
-                                  std::to_string(failure.status) + ")");
+    return QString::fromStdString(failure.file + ": " + wordsAndStatus(failure));
 }
 
 // The path of a device that is a local file, read from its start; empty

@@ -2,6 +2,7 @@
 #include "xbmhost/module/filter_library.h"
 
 #include "common/xbm_status.h"
+#include "xbmhost/system/files.h"
 #include "xbmhost/system/libraries.h"
 #include "xbmhost/system/paths.h"
 
@@ -48,4 +49,14 @@ bool FilterLibrary::open(const std::string &given, Failure &failure)
         return false;
     }
     return true;
+}
+
+std::string modulePathBesidePlugin(const void *anchor, const char *relativeDir, const char *fileName,
+                                   const char *built)
+{
+    const std::string found = folderOfLibraryAt(anchor);
+    const std::string installed = joinPath(joinPath(found.empty() ? std::string(1, '.') : found, relativeDir), fileName);
+    if (built != nullptr && !pathExists(installed.c_str()))
+        return built;
+    return installed;
 }

@@ -29,4 +29,13 @@ class FilterLibrary {
     FilterEntries entries_;
 };
 
+// Where a plug-in finds the module: relativeDir/fileName from the folder of
+// the plug-in's own library (the one that holds anchor), as it is
+// installed; else, when nothing is there, built (the module the plug-in was
+// built with, for its tests in the build tree; null for none). No variable
+// of the environment is asked: a toolkit's program must not be sent to
+// another library by its environment.
+std::string modulePathBesidePlugin(const void *anchor, const char *relativeDir, const char *fileName,
+                                   const char *built);
+
 #endif

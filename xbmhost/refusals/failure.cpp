@@ -17,13 +17,16 @@ Failure systemFailure(const std::string &file, const std::string &what, int erro
     return Failure{file, what + ": " + std::strerror(error), status};
 }
 
+std::string wordsAndStatus(const Failure &failure)
+{
+    const char *name = fltStatusName(failure.status);
+    return failure.words + " (" + (name != nullptr ? name : "unknown status") + ", " +
+           std::to_string(failure.status) + ")";
+}
+
 void reportFailure(const Failure &failure)
 {
-    // A status from outside the table (a foreign module's own) still gets
-    // its value printed, so that the line stays machine-readable.
-    const char *name = fltStatusName(failure.status);
-    std::fprintf(stderr, "xbmtool: %s: %s (%s, %d)\n", failure.file.c_str(), failure.words.c_str(),
-                 name != nullptr ? name : "unknown status", static_cast<int>(failure.status));
+    std::fprintf(stderr, "xbmtool: %s: %s\n", failure.file.c_str(), wordsAndStatus(failure).c_str());
 }
 
 void reportNote(const std::string &file, const std::string &words)

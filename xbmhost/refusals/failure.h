@@ -19,6 +19,12 @@ Failure statusFailure(const std::string &file, int32_t status);
 // "what: the system's text for error", e.g. "cannot open: Permission denied".
 Failure systemFailure(const std::string &file, const std::string &what, int error, int32_t status);
 
+// The failure's words and its status, as every host gives them:
+// "words (FLT_ERR_BAD_CONTENT, -37)". A status from outside the table (a
+// foreign module's own) still gets its value, so that the line stays
+// machine-readable.
+std::string wordsAndStatus(const Failure &failure);
+
 // Prints the failure's line on standard error.
 void reportFailure(const Failure &failure);
 

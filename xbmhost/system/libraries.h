@@ -5,6 +5,8 @@
 #ifndef XBMHOST_LIBRARIES_H
 #define XBMHOST_LIBRARIES_H
 
+#include <string>
+
 // How a library is opened.
 enum class LibraryUse {
     // Every function bound at once, so that a missing one fails the open;
@@ -28,5 +30,10 @@ void *librarySymbol(void *library, const char *name);
 const char *libraryFailure();
 
 void closeLibrary(void *library);
+
+// The folder of the loaded library (or program) that holds address, so
+// that a plug-in finds what it installs beside itself; empty when the
+// system cannot tell.
+std::string folderOfLibraryAt(const void *address);
 
 #endif

@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include "xbmhost/system/paths.h"
+
 void *openLibrary(const char *path, LibraryUse use)
 {
     const int binding = use == LibraryUse::Whole ? RTLD_NOW | RTLD_NODELETE : RTLD_LAZY;
@@ -23,4 +25,12 @@ const char *libraryFailure()
 void closeLibrary(void *library)
 {
     dlclose(library);
+}
+
+std::string folderOfLibraryAt(const void *address)
+{
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        return "";
+    return folderPart(info.dli_fname);
 }

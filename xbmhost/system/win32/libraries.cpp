@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "xbmhost/system/paths.h"
 #include "xbmhost/system/win32/text.h"
 
 namespace {
@@ -50,4 +51,18 @@ const char *libraryFailure()
 void closeLibrary(void *library)
 {
     FreeLibrary(static_cast<HMODULE>(library));
+}
+
+std::string folderOfLibraryAt(const void *address)
+{
+    HMODULE library = nullptr;
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (GetModuleHandleExW(flags, static_cast<LPCWSTR>(address), &library) == 0)
+        return "";
+    // The longest path Windows has; one that fills it is refused, not cut.
+    std::wstring file(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(library, file.data(), static_cast<DWORD>(file.size()));
+    if (length == 0 || length >= file.size())
+        return "";
+    return folderPart(utf8FromWide(file.data(), length));
 }
