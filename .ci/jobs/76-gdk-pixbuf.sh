@@ -13,7 +13,9 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 "$top/scripts/install-deps.sh" build tool tests gdk-pixbuf
 targets=(xbmtool xbmtool_installed xbmpixbuf_loader xbmpixbuf_loader_installed xbmpixbuf_tests xbmpixbuf_caches)
 
-cmake -S "$top" -B "$build/plain" -DXBM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+# The loader alone of the toolkits' plug-ins: whatever else the machine
+# has, the install below holds only what this job built.
+cmake -S "$top" -B "$build/plain" -DXBM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXBM_QT=OFF > /dev/null
 cmake --build "$build/plain" -j"$jobs" --target "${targets[@]}"
 ctest --test-dir "$build/plain" -R '^gdk_pixbuf\.' --output-on-failure
 
@@ -36,7 +38,7 @@ GDK_PIXBUF_MODULE_FILE=$build/installed.cache \
 # without the sanitizers cannot load a loader built with them.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cmake -S "$top" -B "$build/asan" -DXBM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$top" -B "$build/asan" -DXBM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXBM_QT=OFF \
   -DXBM_SANITIZE=address,undefined > /dev/null
 # gdk-pixbuf-query-loaders, built without the sanitizers, cannot load the
 # sanitized loader: its cache is the plain loader's with the path changed,

@@ -15,7 +15,9 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 targets=(xbmtool xbmtool_installed xbmflt xbmflt_qt6 xbmflt_qt5 xbmflt_qt6_tests xbmflt_qt5_tests)
 qt_tests='^qt[56]\.QtPlugin\.'
 
-cmake -S "$top" -B "$build/plain" -DXBM_WERROR=ON -DCMAKE_INSTALL_PREFIX="$build/prefix" > /dev/null
+# The Qt plugin alone of the toolkits' plug-ins: whatever else the machine
+# has, the install below holds only what this job built.
+cmake -S "$top" -B "$build/plain" -DXBM_WERROR=ON -DCMAKE_INSTALL_PREFIX="$build/prefix" -DXBM_GDK_PIXBUF=OFF > /dev/null
 cmake --build "$build/plain" -j"$jobs" --target "${targets[@]}"
 ctest --test-dir "$build/plain" --output-on-failure -j"$jobs" -R "$qt_tests" --no-tests=error
 
@@ -36,6 +38,6 @@ done
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cmake -S "$top" -B "$build/asan" -DXBM_WERROR=ON -DXBM_SANITIZE=address,undefined > /dev/null
+cmake -S "$top" -B "$build/asan" -DXBM_WERROR=ON -DXBM_SANITIZE=address,undefined -DXBM_GDK_PIXBUF=OFF > /dev/null
 cmake --build "$build/asan" -j"$jobs" --target "${targets[@]}"
 ctest --test-dir "$build/asan" --output-on-failure -j"$jobs" -R "$qt_tests" --no-tests=error
